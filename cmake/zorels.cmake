@@ -1,0 +1,53 @@
+# Shared build settings: every library links zorels_common for the include
+# root, the warning level and the sanitizer flags.
+add_library(zorels_common INTERFACE)
+target_include_directories(zorels_common INTERFACE ${CMAKE_SOURCE_DIR})
+target_compile_options(zorels_common INTERFACE -Wall -Wextra)
+
+if(ZORELS_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+# zorels_test(<target> SOURCES ... LIBS ...): one GoogleTest program, run by CTest.
+function(zorels_test target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(GTest REQUIRED)
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE zorels_common ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  add_test(NAME ${target} COMMAND ${target})
+  set_tests_properties(${target} PROPERTIES
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ZORELS_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZORELS_BINARY_DIR=${CMAKE_BINARY_DIR}")
+endfunction()
+
+# zorels_bench(<target> SOURCES ... LIBS ...): one Google Benchmark program.
+function(zorels_bench target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE zorels_common ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# zorels_fuzz(<target> SOURCES ... LIBS ...): a libFuzzer target; the test
+# command runs each for a short, bounded time.
+function(zorels_fuzz target)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;CORPUS" ${ARGN})
+  if(NOT ZORELS_FUZZ)
+    return()
+  endif()
+  add_executable(${target} ${ARG_SOURCES})
+  target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${target} PRIVATE zorels_common ${ARG_LIBS})
+  set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${target}_corpus)
+  add_test(NAME ${target}_smoke
+           COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+                   $<TARGET_FILE:${target}> -max_total_time=20 -rss_limit_mb=2048
+                   ${corpus} ${ARG_CORPUS})
+  file(MAKE_DIRECTORY ${corpus})
+endfunction()

@@ -1,0 +1,98 @@
+#include "kernel/data_file.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "kernel/interfaces.h"
+#include "kernel/repository.h"
+
+std::optional<std::string> data_lookup_name(std::string_view name) {
+    if (name.empty()) return std::nullopt;
+    if (name.size() >= 2 && name[1] == ':') return std::nullopt;  // drive letter
+    if (name.front() == '/' || name.front() == '\\') return std::nullopt;
+
+    std::string folded;
+    folded.reserve(name.size());
+    std::string component;
+    auto flush = [&]() -> bool {
+        if (component == "..") return false;
+        if (!component.empty() && component != ".") {
+            if (!folded.empty()) folded += '/';
+            folded += component;
+        }
+        component.clear();
+        return true;
+    };
+    for (char c : name) {
+        if (c == '\0') return std::nullopt;
+        if (c == '/' || c == '\\') {
+            if (!flush()) return std::nullopt;
+            continue;
+        }
+        component += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    if (!flush() || folded.empty()) return std::nullopt;
+    return folded;
+}
+
+std::string data_loose_path(const std::string& name) {
+    auto folded = data_lookup_name(name);
+    return folded ? *folded : std::string();
+}
+
+namespace {
+
+bool archive_in_use() { return g_repository != nullptr && g_repository->USE_BOD; }
+
+// The archive stores names with backslashes; the folded name is the same
+// file under the stored spelling.
+std::string archive_name_of(const std::string& folded) {
+    std::string stored = folded;
+    for (char& c : stored)
+        if (c == '/') c = '\\';
+    return stored;
+}
+
+}  // namespace
+
+bool load_data_file(const std::string& name, std::vector<std::uint8_t>& out) {
+    out.clear();
+    auto folded = data_lookup_name(name);
+    if (!folded) return false;
+
+    if (archive_in_use()) {
+        const std::string stored = archive_name_of(*folded);
+        std::uint32_t size = 0;
+        if (g_repository->archive.get_file_size(stored, &size) != 0) return false;
+        out.resize(size);
+        if (g_repository->archive.read_file(stored, out.data()) != 0) {
+            out.clear();
+            return false;
+        }
+        return true;
+    }
+
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(*folded, error)) return false;
+    const std::uintmax_t size = std::filesystem::file_size(*folded, error);
+    if (error || size > DATA_FILE_MAX_SIZE) return false;
+    std::ifstream stream(*folded, std::ios::binary);
+    if (!stream) return false;
+    out.resize(static_cast<std::size_t>(size));
+    if (size > 0 && !stream.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(size))) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+bool data_file_exists(const std::string& name) {
+    auto folded = data_lookup_name(name);
+    if (!folded) return false;
+    if (archive_in_use()) {
+        std::uint32_t size = 0;
+        return g_repository->archive.get_file_size(archive_name_of(*folded), &size) == 0;
+    }
+    std::error_code error;
+    return std::filesystem::is_regular_file(*folded, error);
+}
