@@ -4,8 +4,16 @@ add_library(zorels_common INTERFACE)
 target_include_directories(zorels_common INTERFACE ${CMAKE_SOURCE_DIR})
 target_compile_options(zorels_common INTERFACE -Wall -Wextra)
 
+if(ZORELS_FUZZ)
+  # Libraries carry coverage counters so the fuzzers can explore them.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 if(ZORELS_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
+  # vptr checks would make every virtual call into a module need that
+  # module's type information, so modules could no longer be called through
+  # their headers alone.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()

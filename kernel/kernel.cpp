@@ -1,6 +1,7 @@
 #include "kernel/kernel.h"
 
 #include "kernel/factory.h"
+#include "kernel/interfaces.h"
 
 Kernel* g_kernel_instance = nullptr;
 
@@ -20,11 +21,16 @@ Kernel::~Kernel() {
     while (!interfaces_.empty()) {
         auto it = interfaces_.begin();
         FactoryRecord* record = it->second;
+        const std::string name = it->first;
         interfaces_.erase(it);
+        // The module's pointer goes before the module, so destructors that
+        // run after it (in name order) find null instead of freed memory.
+        if (g_kernel == this) forget_interface(name.c_str());
         delete record->factory;
         delete record;
     }
     if (g_kernel_instance == this) g_kernel_instance = nullptr;
+    if (g_kernel == this) g_kernel = nullptr;
 }
 
 Kernel* Kernel::instance() {
@@ -37,8 +43,10 @@ namespace {
 template <class Key>
 bool register_in(std::map<Key, FactoryRecord*>& registry, const Key& key, Factory* factory,
                  bool singleton) {
-    if (registry.count(key) != 0) {
-        delete factory;
+    auto it = registry.find(key);
+    if (it != registry.end()) {
+        // Offering the very factory already held must not delete it.
+        if (it->second->factory != factory) delete factory;
         return false;
     }
     registry[key] = new FactoryRecord{singleton, factory};

@@ -1,0 +1,1030 @@
+// The OpenGL 3.3 core device. Direct3D's conventions are mapped here once:
+// clip control gives a 0..1 depth range and an upper-left origin, so every
+// target is stored top row first and Direct3D viewports apply unchanged;
+// clockwise triangles are front faces; the back buffer is an off-screen
+// target shown upright by present().
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+#include "backend/gpu/device_base.h"
+#include "backend/gpu/gl_context.h"
+#include "backend/gpu/gl_shaders.h"
+
+namespace gpu {
+namespace {
+
+using detail::DrawCall;
+
+constexpr GLenum GL_CLIP_CONTROL_UPPER_LEFT = 0x8CA2;
+constexpr GLenum GL_CLIP_CONTROL_ZERO_TO_ONE = 0x935F;
+constexpr GLenum GL_TEXTURE_MAX_ANISOTROPY_KEY = 0x84FE;
+using ClipControlFn = void (*)(GLenum, GLenum);
+
+struct GlFormat {
+  GLint internal = 0;
+  GLenum format = 0;
+  GLenum type = 0;
+  GLint swizzle[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+};
+
+bool gl_format(Format f, GlFormat& out) {
+  out = GlFormat{};
+  switch (f) {
+    case Format::A8R8G8B8: out = {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE}; break;
+    case Format::X8R8G8B8:
+      out = {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}};
+      break;
+    case Format::A8B8G8R8: out = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE}; break;
+    case Format::X8B8G8R8:
+      out = {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, {GL_RED, GL_GREEN, GL_BLUE, GL_ONE}};
+      break;
+    case Format::R5G6B5: out = {GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5}; break;
+    case Format::A16B16G16R16: out = {GL_RGBA16, GL_RGBA, GL_UNSIGNED_SHORT}; break;
+    case Format::A16B16G16R16F: out = {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT}; break;
+    case Format::A32B32G32R32F: out = {GL_RGBA32F, GL_RGBA, GL_FLOAT}; break;
+    // Single-channel formats read (r, 1, 1, 1) as Direct3D's do.
+    case Format::R16F: out = {GL_R16F, GL_RED, GL_HALF_FLOAT, {GL_RED, GL_ONE, GL_ONE, GL_ONE}}; break;
+    case Format::R32F: out = {GL_R32F, GL_RED, GL_FLOAT, {GL_RED, GL_ONE, GL_ONE, GL_ONE}}; break;
+    case Format::A8: out = {GL_R8, GL_RED, GL_UNSIGNED_BYTE, {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED}}; break;
+    case Format::L8: out = {GL_R8, GL_RED, GL_UNSIGNED_BYTE, {GL_RED, GL_RED, GL_RED, GL_ONE}}; break;
+    case Format::D24S8:
+    case Format::D24X8: out = {GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8}; break;
+    case Format::D16: out = {GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT}; break;
+    case Format::D32: out = {GL_DEPTH_COMPONENT32, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT}; break;
+    default: return false;
+  }
+  return true;
+}
+
+bool has_stencil(Format f) { return f == Format::D24S8; }
+
+GLenum gl_compare(std::uint32_t f) {
+  switch (f) {
+    case CMP_NEVER: return GL_NEVER;
+    case CMP_LESS: return GL_LESS;
+    case CMP_EQUAL: return GL_EQUAL;
+    case CMP_LESSEQUAL: return GL_LEQUAL;
+    case CMP_GREATER: return GL_GREATER;
+    case CMP_NOTEQUAL: return GL_NOTEQUAL;
+    case CMP_GREATEREQUAL: return GL_GEQUAL;
+    default: return GL_ALWAYS;
+  }
+}
+
+GLenum gl_blend(std::uint32_t b) {
+  switch (b) {
+    case BLEND_ZERO: return GL_ZERO;
+    case BLEND_ONE: return GL_ONE;
+    case BLEND_SRCCOLOR: return GL_SRC_COLOR;
+    case BLEND_INVSRCCOLOR: return GL_ONE_MINUS_SRC_COLOR;
+    case BLEND_SRCALPHA: return GL_SRC_ALPHA;
+    case BLEND_INVSRCALPHA: return GL_ONE_MINUS_SRC_ALPHA;
+    case BLEND_DESTALPHA: return GL_DST_ALPHA;
+    case BLEND_INVDESTALPHA: return GL_ONE_MINUS_DST_ALPHA;
+    case BLEND_DESTCOLOR: return GL_DST_COLOR;
+    case BLEND_INVDESTCOLOR: return GL_ONE_MINUS_DST_COLOR;
+    case BLEND_SRCALPHASAT: return GL_SRC_ALPHA_SATURATE;
+    default: return GL_ONE;
+  }
+}
+
+GLenum gl_blend_op(std::uint32_t op) {
+  switch (op) {
+    case BLENDOP_SUBTRACT: return GL_FUNC_SUBTRACT;
+    case BLENDOP_REVSUBTRACT: return GL_FUNC_REVERSE_SUBTRACT;
+    case BLENDOP_MIN: return GL_MIN;
+    case BLENDOP_MAX: return GL_MAX;
+    default: return GL_FUNC_ADD;
+  }
+}
+
+GLenum gl_address(std::uint32_t a) {
+  switch (a) {
+    case TADDRESS_MIRROR: return GL_MIRRORED_REPEAT;
+    case TADDRESS_CLAMP: return GL_CLAMP_TO_EDGE;
+    case TADDRESS_BORDER: return GL_CLAMP_TO_BORDER;
+    case TADDRESS_MIRRORONCE: return GL_MIRRORED_REPEAT;
+    default: return GL_REPEAT;
+  }
+}
+
+GLenum gl_primitive(PrimitiveType t) {
+  switch (t) {
+    case PrimitiveType::POINTLIST: return GL_POINTS;
+    case PrimitiveType::LINELIST: return GL_LINES;
+    case PrimitiveType::LINESTRIP: return GL_LINE_STRIP;
+    case PrimitiveType::TRIANGLELIST: return GL_TRIANGLES;
+    case PrimitiveType::TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+    case PrimitiveType::TRIANGLEFAN: return GL_TRIANGLE_FAN;
+  }
+  return GL_TRIANGLES;
+}
+
+GLenum texture_target(const Texture& t) {
+  return t.kind() == TextureKind::CUBE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+}
+
+GLenum face_target(const Texture& t, std::uint32_t face) {
+  return t.kind() == TextureKind::CUBE ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + face : GL_TEXTURE_2D;
+}
+
+// 4x4 inverse (general), false when singular.
+bool invert(const Matrix& m, Matrix& out) {
+  const float* a = m.data();
+  float inv[16];
+  inv[0] = a[5] * a[10] * a[15] - a[5] * a[11] * a[14] - a[9] * a[6] * a[15] + a[9] * a[7] * a[14] + a[13] * a[6] * a[11] - a[13] * a[7] * a[10];
+  inv[4] = -a[4] * a[10] * a[15] + a[4] * a[11] * a[14] + a[8] * a[6] * a[15] - a[8] * a[7] * a[14] - a[12] * a[6] * a[11] + a[12] * a[7] * a[10];
+  inv[8] = a[4] * a[9] * a[15] - a[4] * a[11] * a[13] - a[8] * a[5] * a[15] + a[8] * a[7] * a[13] + a[12] * a[5] * a[11] - a[12] * a[7] * a[9];
+  inv[12] = -a[4] * a[9] * a[14] + a[4] * a[10] * a[13] + a[8] * a[5] * a[14] - a[8] * a[6] * a[13] - a[12] * a[5] * a[10] + a[12] * a[6] * a[9];
+  inv[1] = -a[1] * a[10] * a[15] + a[1] * a[11] * a[14] + a[9] * a[2] * a[15] - a[9] * a[3] * a[14] - a[13] * a[2] * a[11] + a[13] * a[3] * a[10];
+  inv[5] = a[0] * a[10] * a[15] - a[0] * a[11] * a[14] - a[8] * a[2] * a[15] + a[8] * a[3] * a[14] + a[12] * a[2] * a[11] - a[12] * a[3] * a[10];
+  inv[9] = -a[0] * a[9] * a[15] + a[0] * a[11] * a[13] + a[8] * a[1] * a[15] - a[8] * a[3] * a[13] - a[12] * a[1] * a[11] + a[12] * a[3] * a[9];
+  inv[13] = a[0] * a[9] * a[14] - a[0] * a[10] * a[13] - a[8] * a[1] * a[14] + a[8] * a[2] * a[13] + a[12] * a[1] * a[10] - a[12] * a[2] * a[9];
+  inv[2] = a[1] * a[6] * a[15] - a[1] * a[7] * a[14] - a[5] * a[2] * a[15] + a[5] * a[3] * a[14] + a[13] * a[2] * a[7] - a[13] * a[3] * a[6];
+  inv[6] = -a[0] * a[6] * a[15] + a[0] * a[7] * a[14] + a[4] * a[2] * a[15] - a[4] * a[3] * a[14] - a[12] * a[2] * a[7] + a[12] * a[3] * a[6];
+  inv[10] = a[0] * a[5] * a[15] - a[0] * a[7] * a[13] - a[4] * a[1] * a[15] + a[4] * a[3] * a[13] + a[12] * a[1] * a[7] - a[12] * a[3] * a[5];
+  inv[14] = -a[0] * a[5] * a[14] + a[0] * a[6] * a[13] + a[4] * a[1] * a[14] - a[4] * a[2] * a[13] - a[12] * a[1] * a[6] + a[12] * a[2] * a[5];
+  inv[3] = -a[1] * a[6] * a[11] + a[1] * a[7] * a[10] + a[5] * a[2] * a[11] - a[5] * a[3] * a[10] - a[9] * a[2] * a[7] + a[9] * a[3] * a[6];
+  inv[7] = a[0] * a[6] * a[11] - a[0] * a[7] * a[10] - a[4] * a[2] * a[11] + a[4] * a[3] * a[10] + a[8] * a[2] * a[7] - a[8] * a[3] * a[6];
+  inv[11] = -a[0] * a[5] * a[11] + a[0] * a[7] * a[9] + a[4] * a[1] * a[11] - a[4] * a[3] * a[9] - a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
+  inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] + a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
+  float det = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
+  if (std::fabs(det) < 1e-20f) return false;
+  for (int i = 0; i < 16; ++i) out[i] = inv[i] / det;
+  return true;
+}
+
+Matrix multiply(const Matrix& a, const Matrix& b) {
+  Matrix r{};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) {
+      float s = 0;
+      for (int k = 0; k < 4; ++k) s += a[i * 4 + k] * b[k * 4 + j];
+      r[i * 4 + j] = s;
+    }
+  return r;
+}
+
+Matrix transpose(const Matrix& m) {
+  Matrix r{};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) r[i * 4 + j] = m[j * 4 + i];
+  return r;
+}
+
+// Row vector times the matrix (w = 1 for points, 0 for directions).
+Vector3 transform(const Matrix& m, const Vector3& v, float w) {
+  return Vector3{v.x * m[0] + v.y * m[4] + v.z * m[8] + w * m[12],
+                 v.x * m[1] + v.y * m[5] + v.z * m[9] + w * m[13],
+                 v.x * m[2] + v.y * m[6] + v.z * m[10] + w * m[14]};
+}
+
+void colour_floats(Color c, float out[4]) {
+  out[0] = ((c >> 16) & 0xFF) / 255.0f;
+  out[1] = ((c >> 8) & 0xFF) / 255.0f;
+  out[2] = (c & 0xFF) / 255.0f;
+  out[3] = ((c >> 24) & 0xFF) / 255.0f;
+}
+
+// Locations of the built-in vertex and fragment stages' uniforms in one program.
+struct FixedLocations {
+  GLint world, view, proj, normal_matrix, pretransformed, viewport, lighting, has_color0,
+      has_color1, has_psize, colorvertex, sources, mat_diffuse, mat_ambient, mat_specular,
+      mat_emissive, mat_power, global_ambient, specular_enable, light_count, light_type,
+      light_diffuse, light_specular, light_ambient, light_position, light_direction,
+      light_attenuation, light_spot, point_scale, point_size, point_abc, point_limits,
+      depth_bias, texcoord_index;
+  GLint tex0, tex1, has_texture, color_op, color_arg1, color_arg2, alpha_op, alpha_arg1,
+      alpha_arg2, tfactor, specular_add, alpha_test, alpha_func, alpha_ref, point_sprite;
+  GLint pixel_shift;
+
+  void find(GLuint p) {
+    auto u = [p](const char* n) { return glGetUniformLocation(p, n); };
+    world = u("u_world"); view = u("u_view"); proj = u("u_proj");
+    normal_matrix = u("u_normal_matrix"); pretransformed = u("u_pretransformed");
+    viewport = u("u_viewport"); lighting = u("u_lighting"); has_color0 = u("u_has_color0");
+    has_color1 = u("u_has_color1"); has_psize = u("u_has_psize");
+    colorvertex = u("u_colorvertex"); sources = u("u_sources");
+    mat_diffuse = u("u_mat_diffuse"); mat_ambient = u("u_mat_ambient");
+    mat_specular = u("u_mat_specular"); mat_emissive = u("u_mat_emissive");
+    mat_power = u("u_mat_power"); global_ambient = u("u_global_ambient");
+    specular_enable = u("u_specular_enable"); light_count = u("u_light_count");
+    light_type = u("u_light_type"); light_diffuse = u("u_light_diffuse");
+    light_specular = u("u_light_specular"); light_ambient = u("u_light_ambient");
+    light_position = u("u_light_position"); light_direction = u("u_light_direction");
+    light_attenuation = u("u_light_attenuation"); light_spot = u("u_light_spot");
+    point_scale = u("u_point_scale"); point_size = u("u_point_size");
+    point_abc = u("u_point_abc"); point_limits = u("u_point_limits");
+    depth_bias = u("u_depth_bias"); texcoord_index = u("u_texcoord_index");
+    tex0 = u("u_tex0"); tex1 = u("u_tex1"); has_texture = u("u_has_texture");
+    color_op = u("u_color_op"); color_arg1 = u("u_color_arg1"); color_arg2 = u("u_color_arg2");
+    alpha_op = u("u_alpha_op"); alpha_arg1 = u("u_alpha_arg1"); alpha_arg2 = u("u_alpha_arg2");
+    tfactor = u("u_tfactor"); specular_add = u("u_specular_add");
+    alpha_test = u("u_alpha_test"); alpha_func = u("u_alpha_func");
+    alpha_ref = u("u_alpha_ref"); point_sprite = u("u_point_sprite");
+    pixel_shift = u("zorels_pixel_shift");
+  }
+};
+
+struct LinkedProgram {
+  FixedLocations fixed{};
+  std::vector<GLint> uniform_locations;  // per Program::uniforms() entry
+};
+
+// The GL half of every resource. Shared with the resources, so a resource
+// released after the device is gone finds `alive` false and deletes nothing.
+class GlHost : public detail::ResourceHost {
+ public:
+  bool alive = true;
+  std::map<std::uint64_t, GLuint> framebuffers;  // by attachment key
+  std::unordered_map<GLuint, LinkedProgram> programs;
+
+  void texture_changed(Texture& t, std::uint32_t face, std::uint32_t level) override {
+    if (!alive || t.native == 0) return;
+    const auto* data = t.level_data(level, face);
+    GlFormat f;
+    if (data == nullptr || !gl_format(t.format(), f)) return;
+    glBindTexture(texture_target(t), t.native);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(face_target(t, face), static_cast<GLint>(level), 0, 0,
+                    static_cast<GLsizei>(t.level_width(level)),
+                    static_cast<GLsizei>(t.level_height(level)), f.format, f.type, data->data());
+  }
+  void texture_destroyed(Texture& t) override {
+    if (!alive || t.native == 0) return;
+    forget_framebuffers(t.native, false);
+    glDeleteTextures(1, &t.native);
+  }
+  void surface_destroyed(Surface& s) override {
+    if (!alive || s.native == 0) return;
+    forget_framebuffers(s.native, true);
+    glDeleteRenderbuffers(1, &s.native);
+  }
+  void buffer_changed(Buffer& b) override {
+    if (!alive || b.native == 0) return;
+    glBindBuffer(GL_ARRAY_BUFFER, b.native);
+    // A whole new store each time: the driver need not wait for draws still
+    // reading the old contents (what a discarding lock promised).
+    glBufferData(GL_ARRAY_BUFFER, b.length(), b.data(),
+                 (b.usage() & USAGE_DYNAMIC) != 0 ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+  }
+  void buffer_destroyed(Buffer& b) override {
+    if (!alive || b.native == 0) return;
+    glDeleteBuffers(1, &b.native);
+  }
+  void program_destroyed(Program& p) override {
+    if (!alive || p.native == 0) return;
+    programs.erase(p.native);
+    glDeleteProgram(p.native);
+  }
+
+  // Keys pack the colour texture name, level and face, and the depth name with
+  // a bit saying whether it is a renderbuffer.
+  static std::uint64_t key(GLuint colour, std::uint32_t level, std::uint32_t face, GLuint depth,
+                           bool depth_is_renderbuffer) {
+    return (std::uint64_t(colour) << 36) | (std::uint64_t(level & 0xF) << 32) |
+           (std::uint64_t(face & 0x7) << 29) | (std::uint64_t(depth_is_renderbuffer) << 28) |
+           (depth & 0x0FFFFFFF);
+  }
+  void forget_framebuffers(GLuint name, bool renderbuffer) {
+    for (auto it = framebuffers.begin(); it != framebuffers.end();) {
+      GLuint colour = GLuint(it->first >> 36);
+      GLuint depth = GLuint(it->first & 0x0FFFFFFF);
+      bool depth_rb = ((it->first >> 28) & 1) != 0;
+      bool uses = (!renderbuffer && colour == name) || (depth == name && depth_rb == renderbuffer);
+      if (uses) {
+        glDeleteFramebuffers(1, &it->second);
+        it = framebuffers.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+};
+
+class GlDevice final : public detail::DeviceBase {
+ public:
+  GlDevice(const DeviceOptions& options)
+      : DeviceBase(options.limits, options.hardware_vertex_processing),
+        host_(std::make_shared<GlHost>()) {}
+
+  ~GlDevice() override {
+    if (!surface_.context) return;
+    // Drop what we hold while the context still exists, then mark the host
+    // dead for the resources that outlive us.
+    state_ = DeviceState{};
+    back_buffer_.reset();
+    auto_depth_.reset();
+    DeviceBase::set_depth_stencil_surface(nullptr);
+    glDeleteProgram(fixed_program_);
+    glDeleteBuffers(1, &scratch_vertices_);
+    glDeleteBuffers(1, &scratch_indices_);
+    glDeleteVertexArrays(1, &vao_);
+    glDeleteTextures(1, &white_);
+    glDeleteSamplers(MAX_STAGES, samplers_);
+    for (auto& [k, fbo] : host_->framebuffers) glDeleteFramebuffers(1, &fbo);
+    host_->framebuffers.clear();
+    host_->alive = false;
+    detail::close_gl_surface(surface_);
+  }
+
+  bool open(const DeviceOptions& options) {
+    if (options.hardware_vertex_processing && options.limits.refuse_hardware_vertex_processing) {
+      report_error("hardware vertex processing refused");
+      return false;
+    }
+    if (!detail::open_gl_surface(options.window, int(options.present.width),
+                                 int(options.present.height), surface_))
+      return false;
+    auto clip_control =
+        reinterpret_cast<ClipControlFn>(SDL_GL_GetProcAddress("glClipControl"));
+    if (clip_control == nullptr) {
+      report_error("the OpenGL driver lacks clip control");
+      return false;
+    }
+    clip_control(GL_CLIP_CONTROL_UPPER_LEFT, GL_CLIP_CONTROL_ZERO_TO_ONE);
+    // With an upper-left origin Direct3D's clockwise triangles stay clockwise.
+    glFrontFace(GL_CW);
+    glEnable(GL_PROGRAM_POINT_SIZE);
+    // Upper-left clip origin turns windows rows over; lower-left point-sprite
+    // origin brings v = 0 back to the sprite's top.
+    glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
+    if (options.present.vsync)
+      SDL_GL_SetSwapInterval(1);
+    else
+      SDL_GL_SetSwapInterval(0);  // may be refused; harmless
+
+    if (!limits_.override_caps) {
+      GLint max_size = 0;
+      glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
+      caps_.max_texture_width = caps_.max_texture_height = std::uint32_t(std::max(max_size, 64));
+      GLfloat point_range[2] = {1, 64};
+      glGetFloatv(GL_POINT_SIZE_RANGE, point_range);
+      caps_.max_point_size = point_range[1];
+    }
+    glGenVertexArrays(1, &vao_);
+    glBindVertexArray(vao_);
+    glGenBuffers(1, &scratch_vertices_);
+    glGenBuffers(1, &scratch_indices_);
+    glGenSamplers(MAX_STAGES, samplers_);
+    glGenTextures(1, &white_);
+    glBindTexture(GL_TEXTURE_2D, white_);
+    const std::uint32_t white = 0xFFFFFFFFu;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+
+    std::string errors;
+    fixed_program_ = link(detail::vertex_prelude() + detail::fixed_vertex_body(),
+                          detail::fragment_prelude(true) + detail::fixed_fragment_body(), errors);
+    if (fixed_program_ == 0) {
+      report_error("built-in program: %s", errors.c_str());
+      return false;
+    }
+    host_->programs[fixed_program_].fixed.find(fixed_program_);
+
+    std::uint32_t w = options.present.width, h = options.present.height;
+    if (!resize_window_surface(w, h)) return false;
+    return make_back_buffer(w, h);
+  }
+
+  // ---- frame ---------------------------------------------------------------
+
+  bool present() override {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(surface_.window), &dw, &dh);
+    GLuint source = framebuffer_for(back_buffer_.get(), nullptr);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    // Rows are stored top first; the window's first row is its bottom.
+    glBlitFramebuffer(0, 0, GLint(back_width_), GLint(back_height_), 0, dh, dw, 0,
+                      GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    SDL_GL_SwapWindow(static_cast<SDL_Window*>(surface_.window));
+    bound_fbo_ = ~0u;
+    return true;
+  }
+
+  void clear(std::uint32_t flags, Color color, float z, std::uint32_t stencil) override {
+    if (!bind_targets()) return;
+    const Viewport& v = state_.viewport;
+    // A clear covers the viewport and nothing else, whatever the write masks say.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(GLint(v.x), GLint(v.y), GLsizei(v.width), GLsizei(v.height));
+    GLbitfield bits = 0;
+    if ((flags & CLEAR_TARGET) != 0) {
+      float c[4];
+      colour_floats(color, c);
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      glClearColor(c[0], c[1], c[2], c[3]);
+      bits |= GL_COLOR_BUFFER_BIT;
+    }
+    if ((flags & CLEAR_ZBUFFER) != 0 && depth_surface() != nullptr) {
+      glDepthMask(GL_TRUE);
+      glClearDepth(std::clamp(z, 0.0f, 1.0f));
+      bits |= GL_DEPTH_BUFFER_BIT;
+    }
+    if ((flags & CLEAR_STENCIL) != 0 && depth_surface() != nullptr &&
+        has_stencil(depth_surface()->format())) {
+      glStencilMask(0xFF);
+      glClearStencil(GLint(stencil));
+      bits |= GL_STENCIL_BUFFER_BIT;
+    }
+    if (bits != 0) glClear(bits);
+  }
+
+  Ref<Program> create_program(const std::string& name, const std::string& vertex_source,
+                              const std::string& fragment_source, std::string* errors) override {
+    const auto& failing = limits_.failing_programs;
+    if (std::find(failing.begin(), failing.end(), name) != failing.end()) {
+      if (errors != nullptr) *errors = "compile refused for " + name;
+      return nullptr;
+    }
+    bool fixed_vertex = vertex_source.empty();
+    std::string vs = detail::vertex_prelude() +
+                     (fixed_vertex ? std::string(detail::fixed_vertex_body()) : vertex_source);
+    std::string fs = detail::fragment_prelude(fixed_vertex) + fragment_source;
+    std::string log;
+    GLuint p = link(vs, fs, log);
+    if (p == 0) {
+      if (errors != nullptr) *errors = log;
+      return nullptr;
+    }
+    auto program =
+        Ref<Program>::adopt(new Program(host_, name, vertex_source, fragment_source));
+    program->native = p;
+    LinkedProgram& linked = host_->programs[p];
+    linked.fixed.find(p);
+    for (const auto& u : program->uniforms())
+      linked.uniform_locations.push_back(glGetUniformLocation(p, u.name.c_str()));
+    return program;
+  }
+
+  bool read_surface(Surface& surface, Image& out) override {
+    if (is_depth_format(surface.format()) || (surface.usage() & USAGE_RENDERTARGET) == 0)
+      return false;
+    GLuint fbo = framebuffer_for(&surface, nullptr);
+    if (fbo == 0) return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    bound_fbo_ = fbo;
+    out.width = surface.width();
+    out.height = surface.height();
+    out.pixels.assign(std::size_t(out.width) * out.height, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, GLsizei(out.width), GLsizei(out.height), GL_BGRA, GL_UNSIGNED_BYTE,
+                 out.pixels.data());
+    return true;
+  }
+
+  bool read_surface_floats(Surface& surface, std::vector<float>& rgba) override {
+    if (is_depth_format(surface.format()) || (surface.usage() & USAGE_RENDERTARGET) == 0)
+      return false;
+    GLuint fbo = framebuffer_for(&surface, nullptr);
+    if (fbo == 0) return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    bound_fbo_ = fbo;
+    rgba.assign(std::size_t(surface.width()) * surface.height() * 4, 0.0f);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, GLsizei(surface.width()), GLsizei(surface.height()), GL_RGBA, GL_FLOAT,
+                 rgba.data());
+    return true;
+  }
+
+ protected:
+  std::shared_ptr<detail::ResourceHost> host() override { return host_; }
+
+  bool resize_window_surface(std::uint32_t& width, std::uint32_t& height) override {
+    auto* window = static_cast<SDL_Window*>(surface_.window);
+    if (window == nullptr) return false;
+    if (width == 0 || height == 0) {
+      int dw = 0, dh = 0;
+      SDL_GL_GetDrawableSize(window, &dw, &dh);
+      width = std::uint32_t(std::max(dw, 1));
+      height = std::uint32_t(std::max(dh, 1));
+    }
+    return true;
+  }
+
+  bool allocate_texture(Texture& t) override {
+    GlFormat f;
+    if (!gl_format(t.format(), f)) return false;
+    GLenum target = texture_target(t);
+    glGenTextures(1, &t.native);
+    glBindTexture(target, t.native);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (std::uint32_t face = 0; face < t.face_count(); ++face)
+      for (std::uint32_t l = 0; l < t.level_count(); ++l) {
+        const auto* data = t.level_data(l, face);
+        glTexImage2D(face_target(t, face), GLint(l), f.internal, GLsizei(t.level_width(l)),
+                     GLsizei(t.level_height(l)), 0, f.format, f.type,
+                     data != nullptr ? data->data() : nullptr);
+      }
+    // Without this a one-level texture sampled with a mip filter is incomplete
+    // and reads black.
+    glTexParameteri(target, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, GLint(t.level_count() - 1));
+    glTexParameteriv(target, GL_TEXTURE_SWIZZLE_RGBA, f.swizzle);
+    if (glGetError() != GL_NO_ERROR) {
+      glDeleteTextures(1, &t.native);
+      t.native = 0;
+      return false;
+    }
+    return true;
+  }
+
+  bool allocate_surface(Surface& s) override {
+    GlFormat f;
+    if (!gl_format(s.format(), f)) return false;
+    glGenRenderbuffers(1, &s.native);
+    glBindRenderbuffer(GL_RENDERBUFFER, s.native);
+    glRenderbufferStorage(GL_RENDERBUFFER, GLenum(f.internal), GLsizei(s.width()),
+                          GLsizei(s.height()));
+    return glGetError() == GL_NO_ERROR;
+  }
+
+  bool allocate_buffer(Buffer& b) override {
+    glGenBuffers(1, &b.native);
+    host_->buffer_changed(b);
+    return b.native != 0;
+  }
+
+  void targets_changed() override { bound_fbo_ = ~0u; }
+
+  bool submit_draw(const DrawCall& call) override {
+    if (!bind_targets()) return false;
+    const VertexDeclaration& decl = *call.declaration;
+    apply_render_states(call);
+    GLuint program = 0;
+    Program* user = state_.program.get();
+    if (user != nullptr && user->native != 0)
+      program = user->native;
+    else
+      program = fixed_program_;
+    glUseProgram(program);
+    LinkedProgram& linked = host_->programs[program];
+    bool uses_fixed_vertex = program == fixed_program_ || user->uses_fixed_vertex_stage();
+    bool uses_fixed_fragment = program == fixed_program_;
+    set_fixed_uniforms(linked.fixed, decl, call, uses_fixed_vertex, uses_fixed_fragment);
+    if (user != nullptr && program == user->native) upload_user_uniforms(*user, linked);
+    bind_textures();
+
+    // Vertex input.
+    std::uintptr_t base = 0;  // offset into the bound buffer
+    GLsizei stride = 0;
+    if (call.user_vertices != nullptr) {
+      glBindBuffer(GL_ARRAY_BUFFER, scratch_vertices_);
+      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(call.max_vertex) * call.user_stride,
+                   call.user_vertices, GL_STREAM_DRAW);
+      stride = GLsizei(call.user_stride);
+    } else {
+      glBindBuffer(GL_ARRAY_BUFFER, state_.stream->native);
+      base = state_.stream_offset;
+      stride = GLsizei(state_.stream_stride);
+    }
+    bind_attributes(decl, base, stride);
+
+    GLenum mode = gl_primitive(call.type);
+    switch (call.kind) {
+      case DrawCall::Kind::ARRAYS:
+      case DrawCall::Kind::USER:
+        glDrawArrays(mode, GLint(call.start_vertex), GLsizei(call.vertex_count));
+        break;
+      case DrawCall::Kind::INDEXED: {
+        const IndexBuffer& ib = *state_.indices;
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib.native);
+        GLenum type = ib.index_size() == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+        glDrawElementsBaseVertex(
+            mode, GLsizei(call.vertex_count), type,
+            reinterpret_cast<const void*>(std::uintptr_t(call.start_index) * ib.index_size()),
+            call.base_vertex);
+        break;
+      }
+      case DrawCall::Kind::USER_INDEXED: {
+        std::uint32_t size = call.index_format == Format::INDEX32 ? 4 : 2;
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, scratch_indices_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(call.vertex_count) * size,
+                     call.user_indices, GL_STREAM_DRAW);
+        glDrawElements(mode, GLsizei(call.vertex_count),
+                       size == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
+        break;
+      }
+    }
+    return true;
+  }
+
+ private:
+  GLuint compile(GLenum type, const std::string& source, std::string& log) {
+    GLuint s = glCreateShader(type);
+    const char* text = source.c_str();
+    glShaderSource(s, 1, &text, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (ok == 0) {
+      char buffer[4096] = {};
+      glGetShaderInfoLog(s, sizeof buffer - 1, nullptr, buffer);
+      log += buffer;
+      glDeleteShader(s);
+      return 0;
+    }
+    return s;
+  }
+
+  GLuint link(const std::string& vs, const std::string& fs, std::string& log) {
+    GLuint v = compile(GL_VERTEX_SHADER, vs, log);
+    GLuint f = compile(GL_FRAGMENT_SHADER, fs, log);
+    if (v == 0 || f == 0) {
+      if (v != 0) glDeleteShader(v);
+      if (f != 0) glDeleteShader(f);
+      return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (ok == 0) {
+      char buffer[4096] = {};
+      glGetProgramInfoLog(p, sizeof buffer - 1, nullptr, buffer);
+      log += buffer;
+      glDeleteProgram(p);
+      return 0;
+    }
+    return p;
+  }
+
+  GLuint framebuffer_for(Surface* colour, Surface* depth) {
+    if (colour == nullptr || colour->texture() == nullptr) return 0;
+    Texture& ct = *colour->texture();
+    GLuint depth_name = 0;
+    bool depth_rb = false;
+    if (depth != nullptr) {
+      depth_name = depth->texture() != nullptr ? depth->texture()->native : depth->native;
+      depth_rb = depth->texture() == nullptr;
+    }
+    std::uint64_t k = GlHost::key(ct.native, colour->level(), colour->face(), depth_name, depth_rb);
+    auto it = host_->framebuffers.find(k);
+    if (it != host_->framebuffers.end()) return it->second;
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, face_target(ct, colour->face()),
+                           ct.native, GLint(colour->level()));
+    if (depth != nullptr) {
+      GLenum attachment =
+          has_stencil(depth->format()) ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+      if (depth_rb)
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, depth_name);
+      else
+        glFramebufferTexture2D(GL_FRAMEBUFFER, attachment, GL_TEXTURE_2D, depth_name,
+                               GLint(depth->level()));
+    }
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      report_error("render target %ux%u format %u cannot be drawn to", colour->width(),
+                   colour->height(), unsigned(colour->format()));
+      glDeleteFramebuffers(1, &fbo);
+      return 0;
+    }
+    host_->framebuffers[k] = fbo;
+    return fbo;
+  }
+
+  bool bind_targets() {
+    GLuint fbo = framebuffer_for(render_target(), depth_surface());
+    if (fbo == 0) return false;
+    if (fbo != bound_fbo_) {
+      glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+      bound_fbo_ = fbo;
+    }
+    const Viewport& v = state_.viewport;
+    glViewport(GLint(v.x), GLint(v.y), GLsizei(v.width), GLsizei(v.height));
+    glDepthRange(v.min_z, v.max_z);
+    return true;
+  }
+
+  void apply_render_states(const DrawCall& call) {
+    const DeviceState& s = state_;
+    bool depth = depth_surface() != nullptr && s.get(RenderState::ZENABLE) != 0;
+    if (depth) {
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(gl_compare(s.get(RenderState::ZFUNC)));
+    } else {
+      glDisable(GL_DEPTH_TEST);
+    }
+    glDepthMask(depth && s.get(RenderState::ZWRITEENABLE) != 0 ? GL_TRUE : GL_FALSE);
+    if (s.get(RenderState::ALPHABLENDENABLE) != 0) {
+      glEnable(GL_BLEND);
+      bool separate = s.get(RenderState::SEPARATEALPHABLENDENABLE) != 0;
+      GLenum src = gl_blend(s.get(RenderState::SRCBLEND));
+      GLenum dst = gl_blend(s.get(RenderState::DESTBLEND));
+      GLenum op = gl_blend_op(s.get(RenderState::BLENDOP));
+      if (separate) {
+        glBlendFuncSeparate(src, dst, gl_blend(s.get(RenderState::SRCBLENDALPHA)),
+                            gl_blend(s.get(RenderState::DESTBLENDALPHA)));
+        glBlendEquationSeparate(op, gl_blend_op(s.get(RenderState::BLENDOPALPHA)));
+      } else {
+        glBlendFunc(src, dst);
+        glBlendEquation(op);
+      }
+    } else {
+      glDisable(GL_BLEND);
+    }
+    switch (s.get(RenderState::CULLMODE)) {
+      case CULL_CW:
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_FRONT);
+        break;
+      case CULL_CCW:
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        break;
+      default:
+        glDisable(GL_CULL_FACE);
+    }
+    std::uint32_t fill = s.get(RenderState::FILLMODE);
+    glPolygonMode(GL_FRONT_AND_BACK,
+                  fill == FILL_WIREFRAME ? GL_LINE : fill == FILL_POINT ? GL_POINT : GL_FILL);
+    std::uint32_t mask = s.get(RenderState::COLORWRITEENABLE);
+    glColorMask((mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0);
+    float bias = s.get_float(RenderState::DEPTHBIAS);
+    float slope = s.get_float(RenderState::SLOPESCALEDEPTHBIAS);
+    bool is_polygon = call.type == PrimitiveType::TRIANGLELIST ||
+                      call.type == PrimitiveType::TRIANGLESTRIP ||
+                      call.type == PrimitiveType::TRIANGLEFAN;
+    if (is_polygon && (bias != 0.0f || slope != 0.0f)) {
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glEnable(GL_POLYGON_OFFSET_LINE);
+      glEnable(GL_POLYGON_OFFSET_POINT);
+      // Direct3D's bias is in depth units; GL counts steps of the 24-bit buffer.
+      glPolygonOffset(slope, bias * 16777216.0f);
+    } else {
+      glDisable(GL_POLYGON_OFFSET_FILL);
+      glDisable(GL_POLYGON_OFFSET_LINE);
+      glDisable(GL_POLYGON_OFFSET_POINT);
+    }
+    if (s.get(RenderState::SCISSORTESTENABLE) != 0) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(s.scissor.left, s.scissor.top, std::max(0, s.scissor.right - s.scissor.left),
+                std::max(0, s.scissor.bottom - s.scissor.top));
+    } else {
+      glDisable(GL_SCISSOR_TEST);
+    }
+    glDisable(GL_STENCIL_TEST);
+  }
+
+  void set_fixed_uniforms(const FixedLocations& u, const VertexDeclaration& decl,
+                          const DrawCall& call, bool vertex, bool fragment) {
+    const DeviceState& s = state_;
+    const Viewport& v = s.viewport;
+    if (u.pixel_shift >= 0)
+      glUniform2f(u.pixel_shift, 1.0f / float(std::max(1u, v.width)),
+                  -1.0f / float(std::max(1u, v.height)));
+    if (vertex) {
+      glUniformMatrix4fv(u.world, 1, GL_FALSE, s.world.data());
+      glUniformMatrix4fv(u.view, 1, GL_FALSE, s.view.data());
+      glUniformMatrix4fv(u.proj, 1, GL_FALSE, s.projection.data());
+      bool pretransformed = decl.pretransformed();
+      glUniform1i(u.pretransformed, pretransformed);
+      glUniform4f(u.viewport, float(v.x), float(v.y), float(std::max(1u, v.width)),
+                  float(std::max(1u, v.height)));
+      // A layout without normals is drawn unlit (its colours stay visible).
+      bool lighting = !pretransformed && s.get(RenderState::LIGHTING) != 0 &&
+                      decl.has(DeclUsage::NORMAL);
+      glUniform1i(u.lighting, lighting);
+      glUniform1i(u.has_color0, decl.has(DeclUsage::COLOR, 0));
+      glUniform1i(u.has_color1, decl.has(DeclUsage::COLOR, 1));
+      glUniform1i(u.has_psize, decl.has(DeclUsage::PSIZE));
+      glUniform1i(u.colorvertex, s.get(RenderState::COLORVERTEX) != 0);
+      glUniform4i(u.sources, GLint(s.get(RenderState::DIFFUSEMATERIALSOURCE)),
+                  GLint(s.get(RenderState::SPECULARMATERIALSOURCE)),
+                  GLint(s.get(RenderState::AMBIENTMATERIALSOURCE)),
+                  GLint(s.get(RenderState::EMISSIVEMATERIALSOURCE)));
+      glUniform1i(u.specular_enable, s.get(RenderState::SPECULARENABLE) != 0);
+      if (lighting) upload_lighting(u);
+      glUniform1i(u.point_scale, s.get(RenderState::POINTSCALEENABLE) != 0);
+      glUniform1f(u.point_size, s.get_float(RenderState::POINTSIZE));
+      glUniform3f(u.point_abc, s.get_float(RenderState::POINTSCALE_A),
+                  s.get_float(RenderState::POINTSCALE_B), s.get_float(RenderState::POINTSCALE_C));
+      glUniform2f(u.point_limits, s.get_float(RenderState::POINTSIZE_MIN),
+                  std::min(s.get_float(RenderState::POINTSIZE_MAX), caps_.max_point_size));
+      // GL offsets no lines or points; the vertex stage moves them instead.
+      bool is_polygon = call.type == PrimitiveType::TRIANGLELIST ||
+                        call.type == PrimitiveType::TRIANGLESTRIP ||
+                        call.type == PrimitiveType::TRIANGLEFAN;
+      glUniform1f(u.depth_bias, is_polygon ? 0.0f : s.get_float(RenderState::DEPTHBIAS));
+      glUniform2i(u.texcoord_index,
+                  GLint(s.stage[0][std::uint32_t(TextureStageState::TEXCOORDINDEX)] & 0xFFFF),
+                  GLint(s.stage[1][std::uint32_t(TextureStageState::TEXCOORDINDEX)] & 0xFFFF));
+    }
+    if (fragment) {
+      glUniform1i(u.tex0, 0);
+      glUniform1i(u.tex1, 1);
+      auto stage = [&](std::uint32_t i, TextureStageState t) {
+        return GLint(s.stage[i][std::uint32_t(t)]);
+      };
+      bool has0 = s.textures[0] && s.textures[0]->kind() == TextureKind::PLANE;
+      bool has1 = s.textures[1] && s.textures[1]->kind() == TextureKind::PLANE;
+      glUniform2i(u.has_texture, has0, has1);
+      glUniform2i(u.color_op, stage(0, TextureStageState::COLOROP), stage(1, TextureStageState::COLOROP));
+      glUniform2i(u.color_arg1, stage(0, TextureStageState::COLORARG1), stage(1, TextureStageState::COLORARG1));
+      glUniform2i(u.color_arg2, stage(0, TextureStageState::COLORARG2), stage(1, TextureStageState::COLORARG2));
+      glUniform2i(u.alpha_op, stage(0, TextureStageState::ALPHAOP), stage(1, TextureStageState::ALPHAOP));
+      glUniform2i(u.alpha_arg1, stage(0, TextureStageState::ALPHAARG1), stage(1, TextureStageState::ALPHAARG1));
+      glUniform2i(u.alpha_arg2, stage(0, TextureStageState::ALPHAARG2), stage(1, TextureStageState::ALPHAARG2));
+      float tf[4];
+      colour_floats(s.get(RenderState::TEXTUREFACTOR), tf);
+      glUniform4fv(u.tfactor, 1, tf);
+      glUniform1i(u.specular_add, s.get(RenderState::SPECULARENABLE) != 0);
+      glUniform1i(u.alpha_test, s.get(RenderState::ALPHATESTENABLE) != 0);
+      glUniform1i(u.alpha_func, GLint(s.get(RenderState::ALPHAFUNC)));
+      glUniform1f(u.alpha_ref, float(s.get(RenderState::ALPHAREF) & 0xFF));
+      glUniform1i(u.point_sprite, call.type == PrimitiveType::POINTLIST &&
+                                      s.get(RenderState::POINTSPRITEENABLE) != 0);
+    }
+  }
+
+  void upload_lighting(const FixedLocations& u) {
+    const DeviceState& s = state_;
+    Matrix wv = multiply(s.world, s.view);
+    Matrix inverse;
+    if (!invert(wv, inverse)) inverse = identity_matrix();
+    Matrix normal = transpose(inverse);
+    glUniformMatrix4fv(u.normal_matrix, 1, GL_FALSE, normal.data());
+    const Material& m = s.material;
+    glUniform4f(u.mat_diffuse, m.diffuse.r, m.diffuse.g, m.diffuse.b, m.diffuse.a);
+    glUniform4f(u.mat_ambient, m.ambient.r, m.ambient.g, m.ambient.b, m.ambient.a);
+    glUniform4f(u.mat_specular, m.specular.r, m.specular.g, m.specular.b, m.specular.a);
+    glUniform4f(u.mat_emissive, m.emissive.r, m.emissive.g, m.emissive.b, m.emissive.a);
+    glUniform1f(u.mat_power, m.power);
+    float ambient[4];
+    colour_floats(s.get(RenderState::AMBIENT), ambient);
+    glUniform4fv(u.global_ambient, 1, ambient);
+    GLint types[MAX_LIGHTS] = {};
+    float diffuse[MAX_LIGHTS * 4] = {}, specular[MAX_LIGHTS * 4] = {}, amb[MAX_LIGHTS * 4] = {};
+    float position[MAX_LIGHTS * 3] = {}, direction[MAX_LIGHTS * 3] = {};
+    float attenuation[MAX_LIGHTS * 4] = {}, spot[MAX_LIGHTS * 4] = {};
+    int n = 0;
+    for (std::uint32_t i = 0; i < MAX_LIGHTS; ++i) {
+      if (!s.light_enabled[i]) continue;
+      const Light& l = s.lights[i];
+      types[n] = GLint(l.type);
+      auto put4 = [n](float* dst, const ColorValue& c) {
+        dst[n * 4] = c.r; dst[n * 4 + 1] = c.g; dst[n * 4 + 2] = c.b; dst[n * 4 + 3] = c.a;
+      };
+      put4(diffuse, l.diffuse);
+      put4(specular, l.specular);
+      put4(amb, l.ambient);
+      Vector3 p = transform(s.view, l.position, 1.0f);
+      Vector3 d = transform(s.view, l.direction, 0.0f);
+      float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+      if (len > 0) d = Vector3{d.x / len, d.y / len, d.z / len};
+      position[n * 3] = p.x; position[n * 3 + 1] = p.y; position[n * 3 + 2] = p.z;
+      direction[n * 3] = d.x; direction[n * 3 + 1] = d.y; direction[n * 3 + 2] = d.z;
+      attenuation[n * 4] = l.attenuation0; attenuation[n * 4 + 1] = l.attenuation1;
+      attenuation[n * 4 + 2] = l.attenuation2; attenuation[n * 4 + 3] = l.range;
+      spot[n * 4] = std::cos(l.theta / 2); spot[n * 4 + 1] = std::cos(l.phi / 2);
+      spot[n * 4 + 2] = l.falloff;
+      ++n;
+    }
+    glUniform1i(u.light_count, n);
+    glUniform1iv(u.light_type, MAX_LIGHTS, types);
+    glUniform4fv(u.light_diffuse, MAX_LIGHTS, diffuse);
+    glUniform4fv(u.light_specular, MAX_LIGHTS, specular);
+    glUniform4fv(u.light_ambient, MAX_LIGHTS, amb);
+    glUniform3fv(u.light_position, MAX_LIGHTS, position);
+    glUniform3fv(u.light_direction, MAX_LIGHTS, direction);
+    glUniform4fv(u.light_attenuation, MAX_LIGHTS, attenuation);
+    glUniform4fv(u.light_spot, MAX_LIGHTS, spot);
+  }
+
+  void upload_user_uniforms(Program& p, const LinkedProgram& linked) {
+    auto& uniforms = p.mutable_uniforms();
+    for (std::size_t i = 0; i < uniforms.size() && i < linked.uniform_locations.size(); ++i) {
+      GLint loc = linked.uniform_locations[i];
+      Uniform& u = uniforms[i];
+      if (loc < 0) continue;
+      GLsizei n = GLsizei(u.array_size);
+      switch (u.type) {
+        case UniformType::FLOAT: glUniform1fv(loc, n, u.values.data()); break;
+        case UniformType::VEC2: glUniform2fv(loc, n, u.values.data()); break;
+        case UniformType::VEC3: glUniform3fv(loc, n, u.values.data()); break;
+        case UniformType::VEC4: glUniform4fv(loc, n, u.values.data()); break;
+        case UniformType::MAT4: glUniformMatrix4fv(loc, n, GL_FALSE, u.values.data()); break;
+        case UniformType::INT:
+        case UniformType::SAMPLER: {
+          std::vector<GLint> ints(u.values.size());
+          for (std::size_t k = 0; k < ints.size(); ++k) ints[k] = GLint(u.values[k]);
+          glUniform1iv(loc, n, ints.data());
+          break;
+        }
+      }
+      u.dirty = false;
+    }
+  }
+
+  void bind_textures() {
+    for (std::uint32_t i = 0; i < MAX_STAGES; ++i) {
+      Texture* t = state_.textures[i].get();
+      glActiveTexture(GL_TEXTURE0 + i);
+      if (t != nullptr && t->native != 0) {
+        glBindTexture(texture_target(*t), t->native);
+        if (t->kind() == TextureKind::CUBE) glBindTexture(GL_TEXTURE_2D, white_);
+      } else {
+        // An empty stage reads opaque white, so untextured draws keep their colour.
+        glBindTexture(GL_TEXTURE_2D, white_);
+      }
+      apply_sampler(i, t);
+      glBindSampler(i, samplers_[i]);
+    }
+    glActiveTexture(GL_TEXTURE0);
+  }
+
+  void apply_sampler(std::uint32_t stage, const Texture* t) {
+    GLuint s = samplers_[stage];
+    const auto& st = state_.sampler[stage];
+    auto get = [&](SamplerState k) { return st[std::uint32_t(k)]; };
+    std::uint32_t mag = get(SamplerState::MAGFILTER), min = get(SamplerState::MINFILTER),
+                  mip = get(SamplerState::MIPFILTER);
+    bool linear_min = min == TEXF_LINEAR || min == TEXF_ANISOTROPIC;
+    GLenum min_filter = linear_min ? GL_LINEAR : GL_NEAREST;
+    if (mip == TEXF_POINT) min_filter = linear_min ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    if (mip == TEXF_LINEAR) min_filter = linear_min ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, GLint(min_filter));
+    glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER,
+                        mag == TEXF_LINEAR || mag == TEXF_ANISOTROPIC ? GL_LINEAR : GL_NEAREST);
+    glSamplerParameteri(s, GL_TEXTURE_WRAP_S, GLint(gl_address(get(SamplerState::ADDRESSU))));
+    glSamplerParameteri(s, GL_TEXTURE_WRAP_T, GLint(gl_address(get(SamplerState::ADDRESSV))));
+    glSamplerParameteri(s, GL_TEXTURE_WRAP_R, GLint(gl_address(get(SamplerState::ADDRESSW))));
+    float border[4];
+    colour_floats(get(SamplerState::BORDERCOLOR), border);
+    glSamplerParameterfv(s, GL_TEXTURE_BORDER_COLOR, border);
+    float aniso = min == TEXF_ANISOTROPIC
+                      ? float(std::clamp<std::uint32_t>(get(SamplerState::MAXANISOTROPY), 1,
+                                                        caps_.max_anisotropy))
+                      : 1.0f;
+    glSamplerParameterf(s, GL_TEXTURE_MAX_ANISOTROPY_KEY, aniso);
+    glGetError();  // anisotropy may be missing; nothing else depends on it
+    // Depth textures sample as comparisons against the reference depth, the
+    // way shadow-map hardware reads them.
+    bool depth = t != nullptr && is_depth_format(t->format());
+    glSamplerParameteri(s, GL_TEXTURE_COMPARE_MODE, depth ? GL_COMPARE_REF_TO_TEXTURE : GL_NONE);
+    glSamplerParameteri(s, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  }
+
+  void bind_attributes(const VertexDeclaration& decl, std::uintptr_t base, GLsizei stride) {
+    bool enabled[16] = {};
+    for (const auto& e : decl.elements()) {
+      if (e.stream != 0 || e.type == DeclType::UNUSED) continue;
+      int loc = attribute_location(e.usage, e.usage_index);
+      if (loc < 0) continue;
+      enabled[loc] = true;
+      glEnableVertexAttribArray(GLuint(loc));
+      const void* at = reinterpret_cast<const void*>(base + e.offset);
+      switch (e.type) {
+        case DeclType::FLOAT1: glVertexAttribPointer(GLuint(loc), 1, GL_FLOAT, GL_FALSE, stride, at); break;
+        case DeclType::FLOAT2: glVertexAttribPointer(GLuint(loc), 2, GL_FLOAT, GL_FALSE, stride, at); break;
+        case DeclType::FLOAT3: glVertexAttribPointer(GLuint(loc), 3, GL_FLOAT, GL_FALSE, stride, at); break;
+        case DeclType::FLOAT4: glVertexAttribPointer(GLuint(loc), 4, GL_FLOAT, GL_FALSE, stride, at); break;
+        // Packed colours are bytes B, G, R, A in memory.
+        case DeclType::COLOR: glVertexAttribPointer(GLuint(loc), GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, at); break;
+        case DeclType::UBYTE4: glVertexAttribPointer(GLuint(loc), 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, at); break;
+        case DeclType::UNUSED: break;
+      }
+    }
+    for (GLuint i = 0; i < 11; ++i) {
+      if (enabled[i]) continue;
+      glDisableVertexAttribArray(i);
+    }
+    // Values read by programs where the layout has no such element.
+    if (!enabled[3]) glVertexAttrib4f(3, 1, 1, 1, 1);
+    if (!enabled[8]) glVertexAttrib4f(8, 0, 0, 0, 0);
+    if (!enabled[0]) glVertexAttrib4f(0, 0, 0, 0, 1);
+  }
+
+  std::shared_ptr<GlHost> host_;
+  detail::GlSurface surface_;
+  GLuint vao_ = 0, scratch_vertices_ = 0, scratch_indices_ = 0, white_ = 0;
+  GLuint samplers_[MAX_STAGES] = {};
+  GLuint fixed_program_ = 0;
+  GLuint bound_fbo_ = ~0u;
+};
+
+}  // namespace
+
+Ref<Device> create_device(const DeviceOptions& options) {
+  auto device = Ref<GlDevice>::adopt(new GlDevice(options));
+  if (!device->open(options)) return nullptr;
+  return device;
+}
+
+}  // namespace gpu

@@ -1,0 +1,79 @@
+#include "launcher/settings_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+namespace launcher {
+
+namespace {
+
+constexpr std::size_t SHOW_TUTORIAL_OFFSET = 0;
+constexpr std::size_t RENDER_PATH_OFFSET = 1;
+constexpr std::size_t RESOLUTION_INDEX_OFFSET = 5;
+constexpr std::size_t TEXTURE_QUALITY_OFFSET = 9;
+
+// The file is little-endian whatever the machine, so fields are assembled byte
+// by byte rather than copied.
+std::int32_t get_i32(std::span<const std::uint8_t> bytes, std::size_t offset) {
+    std::uint32_t value = std::uint32_t(bytes[offset]) | (std::uint32_t(bytes[offset + 1]) << 8) |
+                          (std::uint32_t(bytes[offset + 2]) << 16) |
+                          (std::uint32_t(bytes[offset + 3]) << 24);
+    return static_cast<std::int32_t>(value);
+}
+
+void put_i32(std::uint8_t* out, std::int32_t value) {
+    std::uint32_t bits = static_cast<std::uint32_t>(value);
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+}  // namespace
+
+SettingsReadResult decode_settings(std::span<const std::uint8_t> bytes, SettingsFile& settings) {
+    if (bytes.size() > SHOW_TUTORIAL_OFFSET) settings.show_tutorial = bytes[SHOW_TUTORIAL_OFFSET];
+    if (bytes.size() >= RENDER_PATH_OFFSET + 4)
+        settings.render_path = get_i32(bytes, RENDER_PATH_OFFSET);
+    if (bytes.size() >= RESOLUTION_INDEX_OFFSET + 4)
+        settings.resolution_index = get_i32(bytes, RESOLUTION_INDEX_OFFSET);
+    if (bytes.size() >= TEXTURE_QUALITY_OFFSET + 4)
+        settings.texture_quality = get_i32(bytes, TEXTURE_QUALITY_OFFSET);
+    return bytes.size() >= SETTINGS_FILE_SIZE ? SettingsReadResult::OK : SettingsReadResult::SHORT;
+}
+
+std::array<std::uint8_t, SETTINGS_FILE_SIZE> encode_settings(const SettingsFile& settings) {
+    std::array<std::uint8_t, SETTINGS_FILE_SIZE> bytes{};
+    bytes[SHOW_TUTORIAL_OFFSET] = settings.show_tutorial;
+    put_i32(&bytes[RENDER_PATH_OFFSET], settings.render_path);
+    put_i32(&bytes[RESOLUTION_INDEX_OFFSET], settings.resolution_index);
+    put_i32(&bytes[TEXTURE_QUALITY_OFFSET], settings.texture_quality);
+    return bytes;
+}
+
+SettingsReadResult read_settings_file(const std::string& path, SettingsFile& settings) {
+    File file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+        return errno == ENOENT ? SettingsReadResult::MISSING : SettingsReadResult::UNREADABLE;
+
+    std::array<std::uint8_t, SETTINGS_FILE_SIZE> bytes{};
+    std::size_t count = std::fread(bytes.data(), 1, bytes.size(), file.get());
+    // A read error (a folder of that name, an I/O fault) must not pass half a
+    // buffer off as a short file.
+    if (std::ferror(file.get())) return SettingsReadResult::UNREADABLE;
+    return decode_settings(std::span<const std::uint8_t>(bytes.data(), count), settings);
+}
+
+bool write_settings_file(const std::string& path, const SettingsFile& settings) {
+    File file(std::fopen(path.c_str(), "wb"));
+    if (!file) return false;
+    auto bytes = encode_settings(settings);
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+    // Closing flushes, and a full disk shows up only there.
+    return std::fclose(file.release()) == 0 && written;
+}
+
+}  // namespace launcher

@@ -1,0 +1,50 @@
+#pragma once
+// The list of live objects of the running level and the questions the engine,
+// physics, the renderers and the machines ask of it every frame. The core
+// holds one and forwards its list operations here.
+
+#include <cstdint>
+#include <map>
+
+#include "scene/vector3.h"
+
+class EngineObject;
+class ObjectList;
+class ObjectParts;
+
+class LiveObjects {
+public:
+    void add_object(EngineObject* object);
+    // Takes the level's list and tags its player (the last flagged object);
+    // RESULT_OK. The core then has its frame timer count the next frame short.
+    std::uint32_t set_object_list(ObjectList* list);
+    ObjectList* get_object_list() const { return objects; }
+
+    // Iteration: begin, then next until null. Nested iterations leave the outer
+    // one where it was, as long as each is run to its end or ended.
+    void begin_iteration();
+    EngineObject* next_object();
+    // Ends an iteration that stops early, restoring the enclosing one.
+    void end_iteration();
+
+    EngineObject* find_tagged_object(std::uint16_t tag) const;
+    // The last listed object with that id.
+    EngineObject* find_object_by_id(std::uint16_t object_id);
+    void find_nearest_of_type(EngineObject* from, std::uint32_t type_id, EngineObject** out,
+                              float* distance);
+    std::uint16_t find_objects_near_point(EngineObject* asker, const Vector3* point, float radius,
+                                          bool skip_static);
+    std::uint16_t find_objects_near_part(EngineObject* asker, float radius, std::uint32_t part,
+                                         bool skip_static);
+    void reset_objects(std::uint32_t arg);
+
+private:
+    std::uint16_t find_objects_near(EngineObject* asker, const Vector3& centre, float radius,
+                                    bool skip_static);
+
+    ObjectList* objects = nullptr;  // not owned
+    std::map<std::uint16_t, EngineObject*> tags;
+};
+
+// Whether part i of the object rests on a static simple body.
+bool is_static_part(EngineObject* object, std::uint32_t part);

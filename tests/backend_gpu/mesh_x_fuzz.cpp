@@ -1,0 +1,17 @@
+// Feeds arbitrary bytes to the .X model loader.
+#include <cstddef>
+#include <cstdint>
+
+#include "backend/gpu/mesh.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<gpu::MeshMaterial> materials;
+  std::string error;
+  auto mesh = gpu::load_mesh_x(data, size, materials, &error);
+  if (mesh) {
+    const std::uint16_t* idx = mesh->index_data();
+    for (std::uint32_t i = 0; i < mesh->face_count() * 3; ++i)
+      if (idx[i] >= mesh->vertex_count()) __builtin_trap();
+  }
+  return 0;
+}

@@ -1,0 +1,149 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "backend/input/devices.h"
+#include "backend/input/key_table.h"
+
+namespace input {
+namespace {
+
+void push_key(SDL_Scancode scancode, bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.keysym.scancode = scancode;
+    SDL_PushEvent(&event);
+}
+
+void push_window_event(Uint8 what) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = what;
+    SDL_PushEvent(&event);
+}
+
+TEST(KeyTable, FollowsKeyPositions) {
+    struct Case {
+        SDL_Scancode scancode;
+        std::uint8_t key;
+    };
+    for (Case c : {Case{SDL_SCANCODE_ESCAPE, 0x01}, Case{SDL_SCANCODE_W, 0x11},
+                   Case{SDL_SCANCODE_RETURN, 0x1C}, Case{SDL_SCANCODE_KP_PLUS, 0x4E},
+                   Case{SDL_SCANCODE_KP_ENTER, 0x9C}, Case{SDL_SCANCODE_RCTRL, 0x9D},
+                   Case{SDL_SCANCODE_PRINTSCREEN, 0xB7}, Case{SDL_SCANCODE_LEFT, 0xCB},
+                   Case{SDL_SCANCODE_DELETE, 0xD3}}) {
+        EXPECT_EQ(key_from_scancode(c.scancode), c.key) << c.scancode;
+        EXPECT_EQ(scancode_from_key(c.key), c.scancode);
+    }
+    EXPECT_EQ(key_from_scancode(SDL_SCANCODE_UNKNOWN), 0);
+    EXPECT_EQ(key_from_scancode(-1), 0);
+    EXPECT_EQ(key_from_scancode(SDL_NUM_SCANCODES), 0);
+    EXPECT_EQ(scancode_from_key(0xFF), 0);
+}
+
+struct DevicesTest : ::testing::Test {
+    std::unique_ptr<Context> context = Context::create();
+    void SetUp() override { ASSERT_NE(context, nullptr); }
+    void TearDown() override { SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); }
+};
+
+TEST_F(DevicesTest, PushedEventsReachTheKeyboardAndFocusLossDropsThem) {
+    auto keyboard = context->create_keyboard();
+    ASSERT_EQ(keyboard->acquire(), Result::ok);
+    push_key(SDL_SCANCODE_LEFT, true);
+    std::uint8_t keys[KEYBOARD_KEY_COUNT] = {};
+    ASSERT_EQ(keyboard->get_state(keys), Result::ok);
+    EXPECT_EQ(keys[0xCB], 0x80);
+
+    push_window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+    EXPECT_EQ(keyboard->get_state(keys), Result::not_acquired);
+    EXPECT_EQ(keyboard->acquire(), Result::not_acquired);
+    push_window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+    ASSERT_EQ(keyboard->acquire(), Result::ok);
+    ASSERT_EQ(keyboard->get_state(keys), Result::ok);
+    EXPECT_EQ(keys[0xCB], 0) << "a key held when the focus went is not held after it";
+}
+
+TEST_F(DevicesTest, MouseMotionAndWheelAreSinceTheLastRead) {
+    auto mouse = context->create_mouse();
+    ASSERT_EQ(mouse->acquire(), Result::ok);
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.xrel = 5;
+    event.motion.yrel = -3;
+    SDL_PushEvent(&event);
+    SDL_PushEvent(&event);
+    event = {};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.y = 2;
+    SDL_PushEvent(&event);
+    event.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+    event.wheel.y = 1;
+    SDL_PushEvent(&event);
+    event = {};
+    event.type = SDL_MOUSEBUTTONDOWN;
+    event.button.button = SDL_BUTTON_RIGHT;
+    SDL_PushEvent(&event);
+
+    MouseState state;
+    ASSERT_EQ(mouse->get_state(state), Result::ok);
+    EXPECT_EQ(state.x, 10);
+    EXPECT_EQ(state.y, -6);
+    EXPECT_EQ(state.z, 120);  // two notches away, one flipped notch back
+    EXPECT_EQ(state.buttons[1], 0x80);
+    EXPECT_EQ(state.buttons[0], 0);
+    ASSERT_EQ(mouse->get_state(state), Result::ok);
+    EXPECT_EQ(state.x, 0);
+    EXPECT_EQ(state.z, 0);
+    EXPECT_EQ(state.buttons[1], 0x80);
+}
+
+TEST_F(DevicesTest, LayoutCharactersFollowShift) {
+    std::uint8_t keys[KEYBOARD_KEY_COUNT] = {};
+    EXPECT_EQ(context->layout_char(0x1E, keys), 'a');
+    EXPECT_EQ(context->layout_char(0x02, keys), '1');
+    EXPECT_EQ(context->layout_char(0x39, keys), ' ');
+    EXPECT_EQ(context->layout_char(0x1C, keys), 0);  // Enter types nothing
+    keys[0x2A] = 0x80;
+    EXPECT_EQ(context->layout_char(0x1E, keys), 'A');
+}
+
+TEST_F(DevicesTest, VirtualJoystickAxesAreScaledWithADeadZone) {
+    int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 8, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    auto joystick = context->create_first_joystick();
+    ASSERT_NE(joystick, nullptr);
+    EXPECT_EQ(joystick->axis_count(), 2u);
+    ASSERT_EQ(joystick->set_dead_zone(0, 1500), Result::ok);
+    ASSERT_EQ(joystick->set_range(0, -1000, 1000), Result::ok);
+    ASSERT_EQ(joystick->set_range(1, -1000, 1000), Result::ok);
+    EXPECT_EQ(joystick->set_range(2, -1000, 1000), Result::invalid);  // no third axis
+
+    struct Case {
+        std::int32_t raw;
+        std::int32_t scaled;
+    };
+    for (Case c : {Case{0, 0}, Case{4000, 0}, Case{-4915, 0}, Case{32767, 1000},
+                   Case{-32768, -1000}, Case{19660, 529}}) {
+        EXPECT_EQ(joystick->scale(0, c.raw), c.scaled) << c.raw;
+    }
+
+    EXPECT_EQ(joystick->poll(), Result::not_acquired);  // not acquired until asked
+    ASSERT_EQ(joystick->acquire(), Result::ok);
+    SDL_Joystick* device = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(index));
+    ASSERT_NE(device, nullptr);
+    SDL_JoystickSetVirtualAxis(device, 0, 32767);
+    SDL_JoystickSetVirtualAxis(device, 1, -16384);
+    SDL_JoystickSetVirtualButton(device, 4, SDL_PRESSED);
+    ASSERT_EQ(joystick->poll(), Result::ok);
+    JoystickState state;
+    ASSERT_EQ(joystick->get_state(state), Result::ok);
+    EXPECT_EQ(state.x, 1000);
+    EXPECT_EQ(state.y, -500);  // no dead zone set on y here
+    EXPECT_EQ(state.buttons[4], 0x80);
+    EXPECT_EQ(state.buttons[3], 0);
+    joystick.reset();
+    SDL_JoystickDetachVirtual(index);
+}
+
+}  // namespace
+}  // namespace input

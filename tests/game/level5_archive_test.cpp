@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "game/level/level.h"
+#include "game/player.h"
+#include "game_harness.h"
+#include "physic/physic_desc.h"
+#include "scene/actor.h"
+#include "scene/object_list.h"
+#include "scene/object_setup.h"
+#include "scene/physic_material.h"
+
+namespace {
+
+class Level5 : public GameHarness {
+protected:
+    void SetUp() override {
+        GameHarness::SetUp();
+        const char* binary = std::getenv("ZORELS_BINARY_DIR");
+        archive_ = std::string(binary != nullptr ? binary : "../..") + "/bin/kelvane.bod";
+        if (!std::filesystem::exists(archive_)) GTEST_SKIP() << "no archive at " << archive_;
+        ASSERT_EQ(g_repository->archive.open(archive_), 0);
+        g_repository->USE_BOD = true;
+    }
+    std::string archive_;
+};
+
+TEST_F(Level5, LoadsFromThePackedArchive) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(g_target->load_level(5), RESULT_OK);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find("level5"), std::string::npos) << log;
+
+    Level* level = g_target->level;
+    ASSERT_NE(level, nullptr);
+    std::string path;
+    g_repository->get_string("Setup - Level Path", &path);
+    EXPECT_EQ(path, "data\\levels\\skyworld");
+
+    // Every placed object is built, in file order, and the ball is listed last.
+    ObjectList* list = level->get_object_list();
+    ASSERT_NE(list, nullptr);
+    std::vector<int> ids;
+    for (std::uint32_t i = 0; i + 1 < list->count; ++i)
+        ids.push_back(static_cast<Actor*>(list->objects[i])->get_object_id());
+    EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 20, 10, 11, 12, 13, 14}));
+    EXPECT_EQ(list->objects[list->count - 1], static_cast<EngineObject*>(g_target->player));
+
+    std::vector<SpawnPoint*> spawns;
+    g_target->get_spawn_points(&spawns);
+    ASSERT_EQ(spawns.size(), 2u);
+    EXPECT_EQ(spawns[0]->first_spawnpoint, 1);
+    EXPECT_EQ(spawns[0]->default_ball, BALL_MARBLE);
+    EXPECT_EQ(spawns[1]->checkpoint_id, 20u);  // the checkpoint's own id
+    Vector3 finish;
+    ASSERT_TRUE(g_target->get_finish_point(&finish));
+    EXPECT_FLOAT_EQ(finish.z, -17.0f);
+
+    // The four ball kinds the player builds have sphere bodies that report contacts.
+    for (const char* ball : {"AIR_BALL", "MARBLE_BALL", "METAL_BALL", "POWER_BALL"}) {
+        ObjectSetup* setup = nullptr;
+        g_engine->get_object_setup(
+            g_engine->find_type_id(std::string("DEFAULT_SETUP_ACTOR_") + ball), &setup);
+        ASSERT_NE(setup, nullptr);
+        ASSERT_NE(setup->physic, nullptr) << ball;
+        EXPECT_EQ(setup->physic->collision_object, COLLISION_SPHERE) << ball;
+        EXPECT_EQ(setup->physic->collision_group, 7u) << ball;
+        EXPECT_GT(setup->physic->density, 0.0f) << ball;
+        EXPECT_FALSE(setup->materials.empty()) << ball;
+    }
+    PhysicMaterial* floor = nullptr;
+    g_engine->get_physic_material("PHYSIC_MATERIAL_FLOOR_STATIC", &floor);
+    EXPECT_EQ(floor->friction_combine_mode, 1u);
+}
+
+}  // namespace

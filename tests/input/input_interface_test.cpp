@@ -1,0 +1,222 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "input/input_interface.h"
+
+namespace {
+
+void push_key(SDL_Scancode scancode, bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.keysym.scancode = scancode;
+    SDL_PushEvent(&event);
+}
+
+void push_button(Uint8 button, bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.button = button;
+    SDL_PushEvent(&event);
+}
+
+void push_motion(int x, int y, int dx, int dy) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = x;
+    event.motion.y = y;
+    event.motion.xrel = dx;
+    event.motion.yrel = dy;
+    SDL_PushEvent(&event);
+}
+
+struct InputTest : ::testing::Test {
+    InputInterface input;
+    void SetUp() override { input.init(nullptr, nullptr, true, true, true); }
+    void TearDown() override { SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); }
+
+    // Press, let go, and run the update in which the character is typed.
+    void tap(SDL_Scancode scancode) {
+        push_key(scancode, true);
+        input.update_keyboard();
+        push_key(scancode, false);
+        input.update_keyboard();
+        input.update_keyboard();
+    }
+};
+
+TEST_F(InputTest, KeyStatesOverUpdates) {
+    // Each row: is the key down before the update, and the state after it.
+    struct Step {
+        bool down;
+        std::uint32_t state;
+    };
+    const std::vector<std::vector<Step>> sequences = {
+        {{true, INPUT_STATE_HELD}, {false, INPUT_STATE_RELEASED}, {false, 0}},
+        {{true, INPUT_STATE_HELD}, {false, INPUT_STATE_RELEASED}, {true, INPUT_STATE_HELD}},
+        {{true, INPUT_STATE_HELD}, {true, INPUT_STATE_HELD}, {false, INPUT_STATE_RELEASED}},
+    };
+    for (const auto& sequence : sequences) {
+        for (const Step& step : sequence) {
+            push_key(SDL_SCANCODE_W, step.down);
+            input.update_keyboard();
+            EXPECT_TRUE(input.test_state(DIK_W, 0xF) == (step.state != 0));
+            if (step.state != 0) {
+                EXPECT_TRUE(input.test_state(DIK_W, step.state));
+            }
+        }
+        push_key(SDL_SCANCODE_W, false);
+        input.update_keyboard();
+        input.update_keyboard();
+    }
+    // Pressed and let go between two updates: never seen.
+    push_key(SDL_SCANCODE_S, true);
+    push_key(SDL_SCANCODE_S, false);
+    input.update_keyboard();
+    EXPECT_FALSE(input.test_state(DIK_S, 0xF));
+}
+
+TEST_F(InputTest, TypedLineWithBackspaceAndEnter) {
+    tap(SDL_SCANCODE_A);
+    tap(SDL_SCANCODE_B);
+    EXPECT_EQ(input.get_typed_string(), "ab");
+    tap(SDL_SCANCODE_BACKSPACE);
+    tap(SDL_SCANCODE_C);
+    tap(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(input.get_typed_string(), "\n");
+    std::string line;
+    input.get_typed_line(&line);
+    EXPECT_EQ(line, "ac");
+    input.update_keyboard();
+    EXPECT_EQ(input.get_typed_string(), "");
+}
+
+TEST_F(InputTest, RepressInTheNextUpdateTypesNothing) {
+    push_key(SDL_SCANCODE_A, true);
+    input.update_keyboard();
+    push_key(SDL_SCANCODE_A, false);
+    input.update_keyboard();
+    push_key(SDL_SCANCODE_A, true);
+    input.update_keyboard();
+    EXPECT_EQ(input.get_typed_string(), "");
+    EXPECT_TRUE(input.is_key_held(DIK_A));
+}
+
+TEST_F(InputTest, LeftControlStopsTypingButNotStates) {
+    push_key(SDL_SCANCODE_LCTRL, true);
+    tap(SDL_SCANCODE_Z);
+    EXPECT_EQ(input.get_typed_string(), "");
+    EXPECT_TRUE(input.is_key_held(DIK_LCONTROL));
+}
+
+TEST_F(InputTest, MouseButtonReleasesOverThreeUpdates) {
+    push_button(SDL_BUTTON_LEFT, true);
+    input.update_mouse();
+    EXPECT_TRUE(input.is_left_button_held());
+    push_button(SDL_BUTTON_LEFT, false);
+    input.update_mouse();
+    EXPECT_TRUE(input.is_left_button_releasing());
+    EXPECT_FALSE(input.test_state(INPUT_MOUSE_LEFT, INPUT_STATE_RELEASED));
+    input.update_mouse();
+    EXPECT_TRUE(input.test_state(INPUT_MOUSE_LEFT, INPUT_STATE_RELEASED));
+    input.update_mouse();
+    EXPECT_FALSE(input.test_state(INPUT_MOUSE_LEFT, 0xF));
+
+    push_button(SDL_BUTTON_RIGHT, true);
+    push_button(SDL_BUTTON_MIDDLE, true);
+    input.update_mouse();
+    EXPECT_TRUE(input.test_state(INPUT_MOUSE_RIGHT, INPUT_STATE_HELD));
+    EXPECT_TRUE(input.is_middle_button_held());
+}
+
+TEST_F(InputTest, MotionWheelAndMovedFlags) {
+    push_motion(10, 10, 3, 4);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -1;
+    SDL_PushEvent(&wheel);
+    input.update_mouse();
+    EXPECT_EQ(input.get_mouse_dx(), 3);
+    EXPECT_EQ(input.get_mouse_dy(), 4);
+    EXPECT_EQ(input.get_mouse_wheel(), -120);
+    EXPECT_TRUE(input.test_state(INPUT_MOUSE_MOVED, INPUT_STATE_MOVED));
+    EXPECT_FALSE(input.test_state(INPUT_MOUSE_MOVED_X, INPUT_STATE_MOVED));
+    EXPECT_FALSE(input.test_state(INPUT_MOUSE_MOVED_Y, INPUT_STATE_MOVED));
+
+    push_motion(15, 10, 5, 0);
+    input.update_mouse();
+    EXPECT_EQ(input.get_mouse_wheel(), 0);
+    EXPECT_EQ(input.get_cursor_x(), 15);
+    EXPECT_TRUE(input.test_state(INPUT_MOUSE_MOVED_X, INPUT_STATE_MOVED));
+    EXPECT_FALSE(input.test_state(INPUT_MOUSE_MOVED_Y, INPUT_STATE_MOVED));
+
+    input.update_mouse();
+    EXPECT_EQ(input.get_mouse_dx(), 0);
+    EXPECT_FALSE(input.test_state(INPUT_MOUSE_MOVED, INPUT_STATE_MOVED));
+}
+
+TEST_F(InputTest, FocusLossClearsHeldKeysAndMotion) {
+    push_key(SDL_SCANCODE_D, true);
+    push_motion(0, 0, 7, 7);
+    input.update_keyboard();
+    input.update_mouse();
+    EXPECT_TRUE(input.is_key_held(DIK_D));
+    EXPECT_EQ(input.get_mouse_dx(), 7);
+
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&focus);
+    push_motion(0, 0, 7, 7);  // motion without the focus is not ours
+    input.update_keyboard();
+    input.update_mouse();
+    EXPECT_TRUE(input.is_key_released(DIK_D));
+    EXPECT_EQ(input.get_mouse_dx(), 0);
+    input.update_keyboard();
+    EXPECT_FALSE(input.test_state(DIK_D, 0xF));
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    SDL_PushEvent(&focus);
+}
+
+TEST_F(InputTest, CodesOutsideTheTablesAndAxes) {
+    EXPECT_FALSE(input.test_state(600, 0xFFFFFFFF));
+    EXPECT_FALSE(input.test_state(AXIS_MOUSE_X, 0xFFFFFFFF));
+    EXPECT_FALSE(input.test_state(AXIS_JOYSTICK_Y, 0xFFFFFFFF));
+    EXPECT_FALSE(input.is_joystick_button_down(40));
+    EXPECT_TRUE(input.is_joystick_button_up(40));
+}
+
+TEST_F(InputTest, WithoutJoystickItsStatesAndAxesStayZero) {
+    input.update_joystick();
+    EXPECT_EQ(input.get_joystick_x(), 0);
+    EXPECT_FALSE(input.test_state(INPUT_JOYSTICK_BUTTON_0, 0xF));
+}
+
+TEST(InputJoystick, ButtonsAndScaledAxesFromAVirtualJoystick) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0);
+    int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 8, 0);
+    ASSERT_GE(index, 0);
+    {
+        InputInterface input;
+        input.init(nullptr, nullptr, true, true, true);
+        SDL_Joystick* device = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(index));
+        ASSERT_NE(device, nullptr);
+        SDL_JoystickSetVirtualAxis(device, 0, -32768);
+        SDL_JoystickSetVirtualAxis(device, 1, 3000);  // inside the dead zone
+        SDL_JoystickSetVirtualButton(device, 4, SDL_PRESSED);
+        input.update_joystick();  // first update acquires
+        input.update_joystick();
+        EXPECT_EQ(input.get_joystick_x(), -1000);
+        EXPECT_EQ(input.get_joystick_y(), 0);
+        EXPECT_TRUE(input.test_state(INPUT_JOYSTICK_BUTTON_0 + 4, INPUT_STATE_HELD));
+        EXPECT_TRUE(input.test_state(INPUT_JOYSTICK_BUTTON_0 + 3, INPUT_STATE_RELEASING));
+        EXPECT_TRUE(input.is_joystick_button_down(4));
+        SDL_JoystickSetVirtualButton(device, 4, SDL_RELEASED);
+        input.update_joystick();
+        EXPECT_TRUE(input.test_state(INPUT_JOYSTICK_BUTTON_0 + 4, INPUT_STATE_RELEASING));
+    }
+    SDL_JoystickDetachVirtual(index);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+}
+
+}  // namespace
