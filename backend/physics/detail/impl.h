@@ -1,0 +1,105 @@
+#pragma once
+// Private to backend/physics: the records behind Actor, Scene and Joint.
+
+#include <map>
+#include <memory>
+#include <set>
+#include <unordered_set>
+#include <vector>
+
+#include "backend/physics/actor.h"
+#include "backend/physics/detail/bullet_types.h"
+#include "backend/physics/joint.h"
+#include "backend/physics/scene.h"
+
+namespace physics {
+
+struct ShapeRecord {
+    ShapeKind kind;
+    btCollisionShape* shape;  // owned by the actor, or the shared mesh shape
+    btTransform local;        // in the actor's frame
+    std::uint16_t material;
+    std::shared_ptr<const ConvexMesh> convex;  // cooked geometry, for mass properties
+    std::shared_ptr<const TriangleMesh> mesh;
+};
+
+struct Actor::Impl {
+    Scene* scene = nullptr;
+    Sdk* sdk = nullptr;
+    std::uint64_t id = 0;
+    bool dynamic = false;
+    std::unique_ptr<btRigidBody> body;
+    std::vector<std::unique_ptr<btCollisionShape>> owned_shapes;
+    std::vector<ShapeRecord> shapes;
+    std::unique_ptr<btCompoundShape> compound;  // null when the single shape is used directly
+    btTransform com_frame = btTransform::getIdentity();  // centre-of-mass frame in actor frame
+    float mass = 0.0f;
+    btVector3 inertia{0, 0, 0};
+    std::uint32_t flags = 0;
+    float linear_damping = 0.0f;
+    float angular_damping = 0.0f;
+    float max_angular_velocity = -1.0f;
+    std::uint16_t group = 0;
+    bool moved = false;  // kinematic move waiting for the next step
+    btTransform target = btTransform::getIdentity();
+
+    btTransform body_from_pose(const btTransform& pose) const { return pose * com_frame; }
+    btTransform pose_from_body() const { return body->getWorldTransform() * com_frame.inverse(); }
+};
+
+struct Joint::Impl {
+    JointKind kind = JointKind::revolute;
+    Scene* scene = nullptr;
+    Actor* actor0 = nullptr;
+    Actor* actor1 = nullptr;
+    std::unique_ptr<btTypedConstraint> constraint;
+    bool attached = true;
+    bool collide = false;
+    btVector3 anchor{0, 0, 0};  // world, at creation
+    btVector3 axis{1, 0, 0};
+    btVector3 anchor_local0{0, 0, 0};  // the anchor in actor0's body frame
+    // Limits are kept so that a new axis keeps them.
+    bool has_limits = false;
+    float low = 0.0f, high = 0.0f;
+    bool has_cone = false;
+    float swing = 0.0f, twist = 0.0f;
+    float break_impulse = 0.0f;
+};
+
+// The dynamics world with the SDK behaviour Bullet lacks: a per-body cap on angular velocity and
+// frozen axes that also hold against velocities set directly.
+class World : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    float default_max_angular_velocity = 20.0f;
+
+protected:
+    void integrateTransforms(btScalar time_step) override;
+};
+
+struct Scene::Impl {
+    Sdk* sdk = nullptr;
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btBroadphaseInterface> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<World> world;
+    std::vector<std::unique_ptr<Actor>> actors;
+    std::vector<std::unique_ptr<Joint>> joints;
+    std::vector<std::unique_ptr<Fluid>> fluids;
+    std::uint32_t collide[32] = {};  // bit b of row a: groups a and b collide
+    std::uint32_t notify[32][32] = {};
+    ContactSink* sink = nullptr;
+    float step = 1.0f / 60.0f;
+    std::uint32_t max_iterations = 8;
+    float accumulator = 0.0f;
+    std::uint64_t next_actor_id = 1;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> touching;
+
+    void add_body(Actor& actor);
+    void remove_body(Actor& actor);
+    void scan_contacts();
+    void wake_moved_kinematics();
+};
+
+}  // namespace physics

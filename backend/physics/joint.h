@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "backend/physics/math.h"
+
+namespace physics {
+
+class Actor;
+class Scene;
+
+enum class JointKind { revolute, spherical, cylindrical };
+
+// A joint between two actors of one scene; a null actor stands for the world. Anchor and axis
+// are given in world space when the joint is made.
+struct JointDesc {
+    Actor* actor0 = nullptr;
+    Actor* actor1 = nullptr;
+    Vec3 anchor;
+    Vec3 axis{1.0f, 0.0f, 0.0f};
+    bool collide = false;  // the two actors keep colliding with each other
+};
+
+class Joint {
+public:
+    ~Joint();
+    Joint(const Joint&) = delete;
+    Joint& operator=(const Joint&) = delete;
+
+    JointKind kind() const;
+    Scene* scene() const;
+    // False once one of its actors was released.
+    bool attached() const;
+    Vec3 global_axis() const;
+    // New axis through the current anchor; a zero axis is ignored.
+    void set_global_axis(const Vec3& axis);
+    // Revolute: angle limits in radians. Cylindrical: slide limits along the axis, measured
+    // from the anchor as it was when the joint was made.
+    void set_limits(float low, float high);
+    // Spherical: swing cone and symmetric twist limit, radians.
+    void set_cone_limits(float swing, float twist);
+    void set_breakable(float max_force, float max_torque);
+
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+
+private:
+    friend class Scene;
+    Joint();
+};
+
+}  // namespace physics

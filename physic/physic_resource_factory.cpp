@@ -1,0 +1,172 @@
+#include "physic/physic_resource_factory.h"
+
+#include "backend/physics/actor.h"
+#include "backend/physics/scene.h"
+#include "kernel/interfaces.h"
+#include "kernel/log.h"
+#include "kernel/results.h"
+#include "physic/collision_geometry.h"
+#include "physic/physic_desc.h"
+#include "physic/physic_interface.h"
+#include "physic/physic_object_impl.h"
+#include "scene/mesh_part.h"
+#include "scene/object_setup.h"
+
+namespace {
+
+bool is_player_ball(const std::string& type_name) {
+    return type_name == "ACTOR_AIR_BALL" || type_name == "ACTOR_MARBLE_BALL" ||
+           type_name == "ACTOR_METAL_BALL" || type_name == "ACTOR_POWER_BALL";
+}
+
+}  // namespace
+
+// The tuning every actor of a description gets: damping, angular velocity cap, sleep velocities.
+void tune_actor(physics::Actor* actor, const PhysicActorDesc& desc) {
+    if (!actor) return;
+    actor->set_group(static_cast<std::uint16_t>(desc.collision_group & 0xFFFF));
+    actor->set_linear_damping(desc.linear_damping);
+    actor->set_angular_damping(desc.angular_damping);
+    actor->set_max_angular_velocity(desc.max_angular_velocity);
+    actor->set_sleep_linear_velocity(desc.sleep_linear_velocity);
+    actor->set_sleep_angular_velocity(desc.sleep_angular_velocity);
+}
+
+PhysicResourceFactory::PhysicResourceFactory() = default;
+PhysicResourceFactory::~PhysicResourceFactory() = default;
+
+std::uint32_t PhysicResourceFactory::init(Kernel* /*kernel*/) {
+    if (g_physic) {
+        scene = g_physic->factory_scene;
+        sdk = g_physic->sdk;
+    }
+    return RESULT_OK;
+}
+
+std::uint32_t PhysicResourceFactory::create_physic_object(PhysicObject** out) {
+    if (!out) return 0;
+    *out = new PhysicObjectImpl();
+    return 1;
+}
+
+std::uint32_t PhysicResourceFactory::build_collision_shapes(PhysicActorDesc* desc, MeshPart* mesh,
+                                                            std::uint32_t model_index) {
+    if (!desc || !mesh) return RESULT_OK;
+    if (mesh->build(model_index) != RESULT_OK) return RESULT_OK;
+    switch (desc->collision_object) {
+        case COLLISION_SPHERE:
+            build_sphere_shape(desc, mesh);
+            break;
+        case COLLISION_BOX:
+            build_box_shape(desc, mesh);
+            break;
+        case COLLISION_MESH:
+            build_mesh_shape(desc, mesh);
+            break;
+        case COLLISION_PMAP:
+        case COLLISION_PMAP_CUSTOM:
+            build_pmap_mesh_shape(desc, mesh);
+            break;
+        case COLLISION_CONVEX:
+            build_convex_shape(desc, mesh);
+            break;
+        case COLLISION_CUSTOM:
+            build_custom_shape(desc, mesh);
+            break;
+        default:
+            break;
+    }
+    mesh->release();
+    return RESULT_OK;
+}
+
+void PhysicResourceFactory::build_rigid_body(ObjectSetup* setup, PhysicBody* body) {
+    PhysicActorDesc& desc = *setup->physic;
+    body->primary_scene = scene;
+    if (!desc.create_actor || !g_physic) return;
+    if (!desc.actor_desc) {
+        morvel::trace::error("\"%s\" has no collision shapes; its body has no actor",
+                             setup->type_name.c_str());
+        return;
+    }
+    // The shapes are shared; pose and group are this body's.
+    physics::ActorDesc actor_desc = *desc.actor_desc;
+    actor_desc.pose = physics_pose(setup->transform);
+    actor_desc.group = static_cast<std::uint16_t>(desc.collision_group & 0xFFFF);
+    for (physics::ShapeDesc& s : actor_desc.shapes) s.group = actor_desc.group;
+    const bool both = is_player_ball(setup->type_name);
+    g_physic->create_actor(body, &body->primary_scene, &actor_desc, setup->transform.m[13], both);
+    body->is_static = desc.is_static;
+    body->is_magnetic = desc.is_magnetic;
+    for (physics::Actor* actor : {body->primary_actor, body->secondary_actor}) {
+        if (!actor) continue;
+        tune_actor(actor, desc);
+        actor->user_data = &body->last_contact_height;
+    }
+    if (body->primary_actor) body->last_contact_height = body->primary_actor->global_position().y;
+}
+
+std::uint32_t PhysicResourceFactory::create_physic_body(ObjectSetup* setup, PhysicBody** out) {
+    if (!setup || !setup->physic || !out) return RESULT_OK;
+    PhysicActorDesc& desc = *setup->physic;
+    switch (desc.physic_actor_type) {
+        case PHYSIC_ACTOR_SIMPLE: {
+            auto body = std::make_unique<PhysicBody>();
+            build_rigid_body(setup, body.get());
+            *out = body.get();
+            bodies.push_back(std::move(body));
+            break;
+        }
+        case PHYSIC_ACTOR_ROPE: {
+            auto rope = std::make_unique<PhysicRopeBody>();
+            rope->scene = g_physic ? g_physic->lower_scene : nullptr;
+            rope->is_static = desc.is_static;
+            rope->is_magnetic = desc.is_magnetic;
+            *out = rope.get();
+            bodies.push_back(std::move(rope));
+            break;
+        }
+        case PHYSIC_ACTOR_CLOTH: {
+            auto cloth = std::make_unique<PhysicClothBody>();
+            cloth->scene = g_physic ? g_physic->upper_scene : nullptr;
+            cloth->is_static = desc.is_static;
+            cloth->is_magnetic = desc.is_magnetic;
+            *out = cloth.get();
+            bodies.push_back(std::move(cloth));
+            break;
+        }
+        case PHYSIC_ACTOR_FLUID: {
+            auto fluid = std::make_unique<PhysicFluidBody>();
+            fluid->scene = scene;
+            if (desc.create_actor) {
+                fluid->is_static = desc.is_static;
+                fluid->is_magnetic = desc.is_magnetic;
+                create_fluid_body(dynamic_cast<PhysicFluidDesc*>(&desc), fluid.get());
+            }
+            *out = fluid.get();
+            bodies.push_back(std::move(fluid));
+            break;
+        }
+        default:
+            break;
+    }
+    return RESULT_OK;
+}
+
+// Fluids are not simulated: the body keeps the 27 particles of a small ball of fluid above the
+// origin, whatever its description says, as no game object reads them back.
+std::uint32_t PhysicResourceFactory::create_fluid_body(PhysicFluidDesc* /*desc*/,
+                                                       PhysicFluidBody* body) {
+    if (!body || !body->scene) return RESULT_OK;
+    std::vector<physics::Vec3> particles;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 4; ++k) {
+                const float x = 0.1f * i, y = 0.1f * j, z = 0.1f * k;
+                const float dx = x - 0.2f, dy = y - 0.2f, dz = z - 0.2f;
+                if (dx * dx + dy * dy + dz * dz < 0.2f * 0.2f - 1e-6f)
+                    particles.push_back({x, y + 10.0f, z});
+            }
+    body->fluid = body->scene->create_fluid(std::move(particles));
+    return RESULT_OK;
+}

@@ -1,0 +1,89 @@
+#include "tools/content/noise.h"
+
+#include <cmath>
+
+namespace content {
+
+std::uint32_t hash3(std::int32_t x, std::int32_t y, std::int32_t z, std::uint32_t seed) {
+    std::uint32_t h = seed * 0x27d4eb2du;
+    h ^= static_cast<std::uint32_t>(x) * 0x8da6b343u;
+    h ^= static_cast<std::uint32_t>(y) * 0xd8163841u;
+    h ^= static_cast<std::uint32_t>(z) * 0xcb1ab31fu;
+    h ^= h >> 15;
+    h *= 0x2c1b3c6du;
+    h ^= h >> 12;
+    h *= 0x297a2d39u;
+    h ^= h >> 15;
+    return h;
+}
+
+namespace {
+
+float lattice(std::int32_t x, std::int32_t y, std::int32_t z, std::uint32_t seed) {
+    return static_cast<float>(hash3(x, y, z, seed) >> 8) * (1.0f / 16777215.0f);
+}
+
+float smooth(float t) { return t * t * (3.0f - 2.0f * t); }
+
+std::int32_t wrap(std::int32_t v, int period) {
+    if (period <= 0) return v;
+    const std::int32_t m = v % period;
+    return m < 0 ? m + period : m;
+}
+
+}  // namespace
+
+float value_noise2(float x, float y, int period, std::uint32_t seed) {
+    const float fx = std::floor(x), fy = std::floor(y);
+    const auto ix = static_cast<std::int32_t>(fx), iy = static_cast<std::int32_t>(fy);
+    const float tx = smooth(x - fx), ty = smooth(y - fy);
+    const std::int32_t x0 = wrap(ix, period), x1 = wrap(ix + 1, period);
+    const std::int32_t y0 = wrap(iy, period), y1 = wrap(iy + 1, period);
+    const float a = lattice(x0, y0, 0, seed), b = lattice(x1, y0, 0, seed);
+    const float c = lattice(x0, y1, 0, seed), d = lattice(x1, y1, 0, seed);
+    return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * ty;
+}
+
+float value_noise3(float x, float y, float z, std::uint32_t seed) {
+    const float fx = std::floor(x), fy = std::floor(y), fz = std::floor(z);
+    const auto ix = static_cast<std::int32_t>(fx), iy = static_cast<std::int32_t>(fy),
+               iz = static_cast<std::int32_t>(fz);
+    const float tx = smooth(x - fx), ty = smooth(y - fy), tz = smooth(z - fz);
+    float plane[2];
+    for (int k = 0; k < 2; ++k) {
+        const float a = lattice(ix, iy, iz + k, seed), b = lattice(ix + 1, iy, iz + k, seed);
+        const float c = lattice(ix, iy + 1, iz + k, seed),
+                    d = lattice(ix + 1, iy + 1, iz + k, seed);
+        const float ab = a + (b - a) * tx, cd = c + (d - c) * tx;
+        plane[k] = ab + (cd - ab) * ty;
+    }
+    return plane[0] + (plane[1] - plane[0]) * tz;
+}
+
+float fbm2(float x, float y, int period, int octaves, std::uint32_t seed) {
+    float sum = 0.0f, amplitude = 0.5f, total = 0.0f;
+    for (int o = 0; o < octaves; ++o) {
+        sum += amplitude * value_noise2(x, y, period, seed + static_cast<std::uint32_t>(o) * 101u);
+        total += amplitude;
+        x *= 2.0f;
+        y *= 2.0f;
+        period *= 2;
+        amplitude *= 0.5f;
+    }
+    return sum / total;
+}
+
+float fbm3(float x, float y, float z, int octaves, std::uint32_t seed) {
+    float sum = 0.0f, amplitude = 0.5f, total = 0.0f;
+    for (int o = 0; o < octaves; ++o) {
+        sum += amplitude * value_noise3(x, y, z, seed + static_cast<std::uint32_t>(o) * 101u);
+        total += amplitude;
+        x *= 2.0f;
+        y *= 2.0f;
+        z *= 2.0f;
+        amplitude *= 0.5f;
+    }
+    return sum / total;
+}
+
+}  // namespace content
