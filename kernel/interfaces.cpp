@@ -1,5 +1,7 @@
 #include "kernel/interfaces.h"
 
+#include <string_view>
+
 #include "kernel/kernel.h"
 
 Kernel* g_kernel = nullptr;
@@ -45,6 +47,24 @@ void bind_interfaces(Kernel* kernel) {
     fill(g_render, "RenderInterface");
     fill(g_physic, "PhysicInterface");
     fill(g_network, "NetworkInterface");
+}
+
+void forget_interface(const char* name) {
+    if (name == nullptr) return;
+    const std::string_view n = name;
+    if (n == "Zorel Engine") g_engine = nullptr;
+    else if (n == "TargetInterface") g_target = nullptr;
+    else if (n == "Debug GUI") g_debug_gui = nullptr;
+    else if (n == "Repository") g_repository = nullptr;
+    else if (n == "CoreInterface") g_core = nullptr;
+    else if (n == "PlatformInterface") g_platform = nullptr;
+    else if (n == "GameInterface") g_game = nullptr;
+    else if (n == "EditorInterface") g_editor = nullptr;
+    else if (n == "InputInterface") g_input = nullptr;
+    else if (n == "SoundInterface") g_sound = nullptr;
+    else if (n == "RenderInterface") g_render = nullptr;
+    else if (n == "PhysicInterface") g_physic = nullptr;
+    else if (n == "NetworkInterface") g_network = nullptr;
 }
 
 void unbind_interfaces() {

@@ -34,6 +34,11 @@ extern ModuleInterface* g_network;
 // first call therefore creates every registered module.
 void bind_interfaces(Kernel* kernel);
 
+// Nulls the pointer filled from that name (and g_kernel when its Kernel
+// goes); the Kernel calls it as it deletes each module, so no destructor
+// that runs later reaches one that is gone.
+void forget_interface(const char* name);
+
 // Clears every pointer; for tests and for the end of a run, so nothing
 // reaches a module after the Kernel that owned it is gone.
 void unbind_interfaces();

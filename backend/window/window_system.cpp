@@ -1,0 +1,357 @@
+#include "backend/window/window_system.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+struct window::NativeWindow {
+    SDL_Window* sdl = nullptr;
+    Style style = Style::overlapped;
+    bool shown = false;
+};
+
+namespace window {
+namespace {
+
+bool g_video_started = false;
+std::vector<NativeWindow*> g_windows;
+volatile std::sig_atomic_t g_quit_signal = 0;
+bool g_quit_reported = false;
+
+constexpr int MAX_EXTENT = 16384;
+
+int clamp_extent(int value) { return std::clamp(value, 1, MAX_EXTENT); }
+
+void set_gl_attributes() {
+    // On X11 the visual is chosen when a window is made, so the GL context
+    // the render device makes later must be described before any window.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+}
+
+NativeWindow* find(SDL_Window* sdl) {
+    for (NativeWindow* w : g_windows)
+        if (w->sdl == sdl) return w;
+    return nullptr;
+}
+
+void to_mode(const SDL_DisplayMode& sdl, Mode* out) {
+    out->width = sdl.w;
+    out->height = sdl.h;
+    out->bits = SDL_BYTESPERPIXEL(sdl.format) * 8;
+}
+
+extern "C" void on_quit_signal(int) { g_quit_signal = 1; }
+
+bool display_reachable() {
+    if (std::getenv("ZORELS_NONINTERACTIVE") != nullptr) return false;
+    const char* driver = SDL_WasInit(SDL_INIT_VIDEO) != 0 ? SDL_GetCurrentVideoDriver() : nullptr;
+    if (driver == nullptr) driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver != nullptr &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
+        return false;
+    return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+}
+
+// Scan-code numbering of the engine's key codes to SDL's; the keys a
+// program polls (letters, digits, arrows, the keypad, modifiers, F keys).
+struct KeyRow {
+    std::uint8_t code;
+    SDL_Scancode scancode;
+};
+
+constexpr KeyRow KEY_ROWS[] = {
+    {1, SDL_SCANCODE_ESCAPE},   {2, SDL_SCANCODE_1},        {3, SDL_SCANCODE_2},
+    {4, SDL_SCANCODE_3},        {5, SDL_SCANCODE_4},        {6, SDL_SCANCODE_5},
+    {7, SDL_SCANCODE_6},        {8, SDL_SCANCODE_7},        {9, SDL_SCANCODE_8},
+    {10, SDL_SCANCODE_9},       {11, SDL_SCANCODE_0},       {16, SDL_SCANCODE_Q},
+    {17, SDL_SCANCODE_W},       {18, SDL_SCANCODE_E},       {19, SDL_SCANCODE_R},
+    {20, SDL_SCANCODE_T},       {21, SDL_SCANCODE_Y},       {22, SDL_SCANCODE_U},
+    {23, SDL_SCANCODE_I},       {24, SDL_SCANCODE_O},       {25, SDL_SCANCODE_P},
+    {28, SDL_SCANCODE_RETURN},  {29, SDL_SCANCODE_LCTRL},   {30, SDL_SCANCODE_A},
+    {31, SDL_SCANCODE_S},       {32, SDL_SCANCODE_D},       {33, SDL_SCANCODE_F},
+    {34, SDL_SCANCODE_G},       {35, SDL_SCANCODE_H},       {36, SDL_SCANCODE_J},
+    {37, SDL_SCANCODE_K},       {38, SDL_SCANCODE_L},       {42, SDL_SCANCODE_LSHIFT},
+    {44, SDL_SCANCODE_Z},       {45, SDL_SCANCODE_X},       {46, SDL_SCANCODE_C},
+    {47, SDL_SCANCODE_V},       {48, SDL_SCANCODE_B},       {49, SDL_SCANCODE_N},
+    {50, SDL_SCANCODE_M},       {54, SDL_SCANCODE_RSHIFT},  {57, SDL_SCANCODE_SPACE},
+    {58, SDL_SCANCODE_CAPSLOCK}, {59, SDL_SCANCODE_F1},     {60, SDL_SCANCODE_F2},
+    {61, SDL_SCANCODE_F3},      {62, SDL_SCANCODE_F4},      {63, SDL_SCANCODE_F5},
+    {64, SDL_SCANCODE_F6},      {65, SDL_SCANCODE_F7},      {66, SDL_SCANCODE_F8},
+    {67, SDL_SCANCODE_F9},      {68, SDL_SCANCODE_F10},     {71, SDL_SCANCODE_KP_7},
+    {72, SDL_SCANCODE_KP_8},    {73, SDL_SCANCODE_KP_9},    {75, SDL_SCANCODE_KP_4},
+    {76, SDL_SCANCODE_KP_5},    {77, SDL_SCANCODE_KP_6},    {78, SDL_SCANCODE_KP_PLUS},
+    {79, SDL_SCANCODE_KP_1},    {80, SDL_SCANCODE_KP_2},    {81, SDL_SCANCODE_KP_3},
+    {82, SDL_SCANCODE_KP_0},    {87, SDL_SCANCODE_F11},     {88, SDL_SCANCODE_F12},
+    {100, SDL_SCANCODE_F13},    {101, SDL_SCANCODE_F14},    {102, SDL_SCANCODE_F15},
+    {157, SDL_SCANCODE_RCTRL},  {183, SDL_SCANCODE_PRINTSCREEN}, {197, SDL_SCANCODE_PAUSE},
+    {200, SDL_SCANCODE_UP},     {203, SDL_SCANCODE_LEFT},   {205, SDL_SCANCODE_RIGHT},
+    {208, SDL_SCANCODE_DOWN},   {211, SDL_SCANCODE_DELETE},
+};
+
+}  // namespace
+
+bool init_video() {
+    if (g_video_started) return true;
+    // Our own handlers turn the two signals into a close; SDL's would race
+    // them for the same job.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    const Uint32 systems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
+    if (SDL_InitSubSystem(systems) != 0) {
+        if (std::getenv("SDL_VIDEODRIVER") != nullptr) return false;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        const bool ok = SDL_InitSubSystem(systems) == 0;
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (!ok) return false;
+    }
+    g_video_started = true;
+    set_gl_attributes();
+    return true;
+}
+
+void shutdown() {
+    for (NativeWindow* w : g_windows) {
+        if (w->sdl != nullptr) {
+            // Leaving full screen first gives the desktop its mode back.
+            SDL_SetWindowFullscreen(w->sdl, 0);
+            SDL_DestroyWindow(w->sdl);
+        }
+        delete w;
+    }
+    g_windows.clear();
+    if (g_video_started) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER);
+        g_video_started = false;
+    }
+}
+
+NativeWindow* create(const char* title, int x, int y, int width, int height, Style style) {
+    if (!init_video()) return nullptr;
+    Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL;
+    if (style == Style::overlapped) flags |= SDL_WINDOW_RESIZABLE;
+    if (style != Style::overlapped) flags |= SDL_WINDOW_BORDERLESS;
+    const char* text = title != nullptr ? title : "";
+    SDL_Window* sdl = SDL_CreateWindow(text, x, y, clamp_extent(width), clamp_extent(height), flags);
+    if (sdl == nullptr) {
+        // Without GL the window still serves the loop; rendering reports
+        // its own failure when it cannot make a context.
+        sdl = SDL_CreateWindow(text, x, y, clamp_extent(width), clamp_extent(height),
+                               flags & ~static_cast<Uint32>(SDL_WINDOW_OPENGL));
+    }
+    if (sdl == nullptr) return nullptr;
+    auto* w = new NativeWindow{sdl, style, false};
+    g_windows.push_back(w);
+    return w;
+}
+
+void destroy(NativeWindow* window) {
+    auto it = std::find(g_windows.begin(), g_windows.end(), window);
+    if (it == g_windows.end()) return;
+    if (window->sdl != nullptr) SDL_DestroyWindow(window->sdl);
+    delete window;
+    g_windows.erase(it);
+}
+
+void show(NativeWindow* window) {
+    if (window == nullptr) return;
+    if (window->style == Style::popup) SDL_SetWindowFullscreen(window->sdl, SDL_WINDOW_FULLSCREEN);
+    SDL_ShowWindow(window->sdl);
+    SDL_RaiseWindow(window->sdl);
+    window->shown = true;
+}
+
+void hide(NativeWindow* window) {
+    if (window == nullptr) return;
+    SDL_HideWindow(window->sdl);
+    window->shown = false;
+}
+
+bool is_shown(const NativeWindow* window) {
+    if (window == nullptr) return false;
+    return (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_SHOWN) != 0;
+}
+
+void set_style(NativeWindow* window, Style style, const Mode* fullscreen_mode) {
+    if (window == nullptr) return;
+    window->style = style;
+    switch (style) {
+        case Style::overlapped:
+            SDL_SetWindowFullscreen(window->sdl, 0);
+            SDL_SetWindowBordered(window->sdl, SDL_TRUE);
+            SDL_SetWindowResizable(window->sdl, SDL_TRUE);
+            break;
+        case Style::popup: {
+            if (fullscreen_mode != nullptr) {
+                SDL_DisplayMode wanted{};
+                wanted.w = fullscreen_mode->width;
+                wanted.h = fullscreen_mode->height;
+                SDL_DisplayMode closest{};
+                if (SDL_GetClosestDisplayMode(0, &wanted, &closest) != nullptr)
+                    SDL_SetWindowDisplayMode(window->sdl, &closest);
+            }
+            SDL_SetWindowBordered(window->sdl, SDL_FALSE);
+            if (window->shown) SDL_SetWindowFullscreen(window->sdl, SDL_WINDOW_FULLSCREEN);
+            break;
+        }
+        case Style::none:
+            SDL_SetWindowFullscreen(window->sdl, 0);
+            SDL_SetWindowBordered(window->sdl, SDL_FALSE);
+            SDL_SetWindowResizable(window->sdl, SDL_FALSE);
+            break;
+    }
+}
+
+void move_resize(NativeWindow* window, int x, int y, int width, int height) {
+    if (window == nullptr) return;
+    SDL_SetWindowPosition(window->sdl, x, y);
+    SDL_SetWindowSize(window->sdl, clamp_extent(width), clamp_extent(height));
+}
+
+Rect outer_rect(const NativeWindow* window) {
+    Rect rect;
+    if (window == nullptr) return rect;
+    SDL_GetWindowPosition(window->sdl, &rect.x, &rect.y);
+    SDL_GetWindowSize(window->sdl, &rect.width, &rect.height);
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window->sdl, &top, &left, &bottom, &right) == 0) {
+        rect.x -= left;
+        rect.y -= top;
+        rect.width += left + right;
+        rect.height += top + bottom;
+    }
+    return rect;
+}
+
+void set_title(NativeWindow* window, const char* title) {
+    if (window != nullptr) SDL_SetWindowTitle(window->sdl, title != nullptr ? title : "");
+}
+
+void* native_handle(NativeWindow* window) { return window != nullptr ? window->sdl : nullptr; }
+
+bool desktop_mode(Mode* out) {
+    SDL_DisplayMode mode{};
+    if (!init_video() || SDL_GetDesktopDisplayMode(0, &mode) != 0) return false;
+    to_mode(mode, out);
+    return true;
+}
+
+bool current_mode(Mode* out) {
+    SDL_DisplayMode mode{};
+    if (!init_video() || SDL_GetCurrentDisplayMode(0, &mode) != 0) return false;
+    to_mode(mode, out);
+    return true;
+}
+
+bool mode_supported(int width, int height) {
+    if (!init_video()) return false;
+    // Only a mode the display lists counts: SDL happily sets the closest
+    // mode when asked for another, and some drivers list a placeholder
+    // mode of no size, for which the desktop's own size is the only one.
+    bool listed_any = false;
+    const int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode{};
+        if (SDL_GetDisplayMode(0, i, &mode) != 0 || mode.w <= 0 || mode.h <= 0) continue;
+        listed_any = true;
+        if (mode.w == width && mode.h == height) return true;
+    }
+    if (listed_any) return false;
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return false;
+    return desktop.w == width && desktop.h == height;
+}
+
+std::vector<Event> poll_events() {
+    std::vector<Event> events;
+    if (g_video_started) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e) != 0) {
+            if (e.type == SDL_QUIT) {
+                events.push_back({EventKind::close, nullptr});
+                continue;
+            }
+            if (e.type != SDL_WINDOWEVENT) continue;
+            NativeWindow* w = find(SDL_GetWindowFromID(e.window.windowID));
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_MOVED: events.push_back({EventKind::moved, w}); break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED: events.push_back({EventKind::sized, w}); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: events.push_back({EventKind::focus_gained, w}); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: events.push_back({EventKind::focus_lost, w}); break;
+                case SDL_WINDOWEVENT_MINIMIZED: events.push_back({EventKind::minimised, w}); break;
+                case SDL_WINDOWEVENT_CLOSE: events.push_back({EventKind::close, w}); break;
+                default: break;
+            }
+        }
+    }
+    if (g_quit_signal != 0 && !g_quit_reported) {
+        g_quit_reported = true;
+        events.push_back({EventKind::close, nullptr});
+    }
+    return events;
+}
+
+void install_quit_signals() {
+    struct sigaction action {};
+    action.sa_handler = on_quit_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+bool quit_signalled() { return g_quit_signal != 0; }
+
+bool interactive() { return display_reachable(); }
+
+void message_box_quiet(const char* caption, const char* text) {
+    if (!display_reachable()) return;
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption != nullptr ? caption : "",
+                             text != nullptr ? text : "", nullptr);
+}
+
+void message_box(const char* caption, const char* text) {
+    const char* c = caption != nullptr ? caption : "";
+    const char* t = text != nullptr ? text : "";
+    if (display_reachable() && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, c, t, nullptr) == 0)
+        return;
+    std::fprintf(stderr, "%s: %s\n", c, t);
+}
+
+std::uint32_t ticks_ms() { return SDL_GetTicks(); }
+
+void delay_ms(std::uint32_t ms) { SDL_Delay(ms); }
+
+void warp_cursor(int x, int y) {
+    // In relative mode the cursor is confined and a warp would only show up
+    // as a motion jump in the mouse deltas.
+    if (!g_video_started || SDL_GetRelativeMouseMode() == SDL_TRUE) return;
+    SDL_WarpMouseGlobal(x, y);
+}
+
+void show_cursor(bool visible) {
+    if (g_video_started) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+bool key_down(std::uint32_t code) {
+    if (!g_video_started) return false;
+    for (const KeyRow& row : KEY_ROWS) {
+        if (row.code != code) continue;
+        int count = 0;
+        const Uint8* keys = SDL_GetKeyboardState(&count);
+        return keys != nullptr && row.scancode < count && keys[row.scancode] != 0;
+    }
+    return false;
+}
+
+}  // namespace window

@@ -1,0 +1,36 @@
+#pragma once
+// Loading XML data files and reading typed attributes. Every XML file of
+// the game goes through load_xml, so the archive switch and the data-name
+// rules apply to all of them alike.
+
+#include <string>
+
+class TiXmlDocument;
+class TiXmlElement;
+
+// Parses the named data file into `doc` (from the archive or the loose
+// file). False when the file is missing or does not parse; the document
+// then holds whatever the parser built before the error.
+bool load_xml(const std::string& file, TiXmlDocument* doc);
+
+// Parses text already in memory; false when it does not parse.
+bool parse_xml(const char* text, std::size_t size, TiXmlDocument* doc);
+
+// Each query stores the attribute's value and answers true when it is
+// present; a missing attribute leaves `out` unchanged and answers false.
+bool xml_query_int(const TiXmlElement* element, const std::string& name, int* out);
+bool xml_query_float(const TiXmlElement* element, const std::string& name, float* out);
+bool xml_query_bool(const TiXmlElement* element, const std::string& name, bool* out);
+bool xml_query_string(const TiXmlElement* element, const std::string& name, std::string* out);
+
+// The getters answer 0, 0.0, false or "" for a missing attribute.
+int xml_get_int(const TiXmlElement* element, const std::string& name);
+float xml_get_float(const TiXmlElement* element, const std::string& name);
+bool xml_get_bool(const TiXmlElement* element, const std::string& name);
+std::string xml_get_string(const TiXmlElement* element, const std::string& name);
+
+// Text to number as the C library's atoi and atof read it (leading digits
+// count, no digits give 0), but clamped instead of overflowing and
+// independent of the process locale.
+int xml_text_to_int(const char* text);
+float xml_text_to_float(const char* text);

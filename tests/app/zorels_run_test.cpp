@@ -1,0 +1,153 @@
+// Runs the built game headless, as a user would start it: in a working
+// folder with the archive it runs frames until told to stop and ends with
+// status 0; without the archive it says so and ends non-zero.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Safety net only: a healthy run ends within seconds of the request.
+constexpr auto RUN_LIMIT = std::chrono::seconds(120);
+
+struct GameRun {
+    pid_t pid = -1;
+    fs::path stderr_path;
+};
+
+fs::path binary_dir() {
+    const char* dir = std::getenv("ZORELS_BINARY_DIR");
+    return dir != nullptr ? fs::path(dir) : fs::current_path();
+}
+
+GameRun start_game(const fs::path& folder) {
+    GameRun run;
+    run.stderr_path = folder / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, run.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> env_text = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
+                                         "ZORELS_NONINTERACTIVE=1", "ASAN_OPTIONS=detect_leaks=0",
+                                         "HOME=" + folder.string(), "PATH=/usr/bin:/bin"};
+    std::vector<char*> env;
+    for (std::string& e : env_text) env.push_back(e.data());
+    env.push_back(nullptr);
+    const std::string program = (binary_dir() / "bin" / "zorels").string();
+    std::string arg0 = program;
+    char* argv[] = {arg0.data(), nullptr};
+    // The game runs in its working folder, where it finds its data.
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder);
+    const int error = posix_spawn(&run.pid, program.c_str(), &actions, nullptr, argv, env.data());
+    fs::current_path(previous);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) run.pid = -1;
+    return run;
+}
+
+// Waits for the end of the process; -1 when it had to be killed.
+int wait_for_exit(pid_t pid) {
+    const auto deadline = std::chrono::steady_clock::now() + RUN_LIMIT;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Whether the process has its own SIGTERM handler in place, read from the
+// kernel's record of caught signals.
+bool catches_sigterm(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) != 0) continue;
+        const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+        return (mask & (1ull << (SIGTERM - 1))) != 0;
+    }
+    return false;
+}
+
+std::string read_all(const fs::path& path) {
+    std::ifstream stream(path);
+    std::stringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+class ZorelsRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() /
+                 ("zorels_run_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                  "_" + std::to_string(getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+    fs::path folder;
+};
+
+TEST_F(ZorelsRunTest, RunsFramesUntilTerminatedAndEndsCleanly) {
+    for (const char* name : {"kelvane.bod", "tex_sizes.cfg"})
+        fs::copy_file(binary_dir() / "bin" / name, folder / name);
+    GameRun run = start_game(folder);
+    ASSERT_GT(run.pid, 0);
+    // Once the handler is in, a SIGTERM ends the loop the way closing the
+    // window does; the iteration that sees it still runs its frame.
+    const auto deadline = std::chrono::steady_clock::now() + RUN_LIMIT;
+    while (!catches_sigterm(run.pid) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Give the loop time to get going, so the close usually arrives while
+    // frames run; an earlier close is handled by the same path.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    kill(run.pid, SIGTERM);
+    const int status = wait_for_exit(run.pid);
+    const std::string errors = read_all(run.stderr_path);
+    EXPECT_EQ(status, 0) << errors;
+    EXPECT_EQ(errors.find("There was an error"), std::string::npos) << errors;
+    // The setup scripts came from the archive.
+    EXPECT_EQ(errors.find("setup script"), std::string::npos) << errors;
+}
+
+TEST_F(ZorelsRunTest, WithoutTheArchiveItSaysSoAndFails) {
+    GameRun run = start_game(folder);
+    ASSERT_GT(run.pid, 0);
+    const int status = wait_for_exit(run.pid);
+    const std::string errors = read_all(run.stderr_path);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(status, -1);
+    EXPECT_NE(errors.find("There was an error..: The bod file seems to be missing? :/\n\nRun: "
+                          "\"bod_build_script.bat\"\nOr turn off \"USE_BOD\" in main"),
+              std::string::npos)
+        << errors;
+}
+
+}  // namespace

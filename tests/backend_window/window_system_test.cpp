@@ -1,0 +1,89 @@
+// The SDL-backed window layer under the off-screen driver: hidden windows,
+// the event pump's close requests, the clock and the message-box policy.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <csignal>
+
+#include "backend/window/window_system.h"
+
+namespace {
+
+class WindowSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(window::init_video()); }
+    void TearDown() override { window::shutdown(); }
+};
+
+TEST_F(WindowSystemTest, WindowsAreMadeHiddenAndShownOnRequest) {
+    window::NativeWindow* w = window::create("zorels", 0, 0, 320, 200, window::Style::overlapped);
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(window::is_shown(w));
+    window::show(w);
+    EXPECT_TRUE(window::is_shown(w));
+    window::hide(w);
+    EXPECT_FALSE(window::is_shown(w));
+    const window::Rect rect = window::outer_rect(w);
+    EXPECT_GE(rect.width, 320);
+    EXPECT_GE(rect.height, 200);
+    EXPECT_NE(window::native_handle(w), nullptr);
+
+    // Sizes outside what a window can have are clamped, not passed on.
+    window::NativeWindow* tiny = window::create("tiny", 0, 0, 0, 0, window::Style::none);
+    ASSERT_NE(tiny, nullptr);
+    EXPECT_GE(window::outer_rect(tiny).width, 1);
+    window::destroy(tiny);
+    window::destroy(tiny);  // a second destroy of a gone window does nothing
+}
+
+TEST_F(WindowSystemTest, QuitEventsAndSignalsBecomeOneClose) {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    auto events = window::poll_events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, window::EventKind::close);
+    EXPECT_TRUE(window::poll_events().empty());
+
+    window::install_quit_signals();
+    std::raise(SIGTERM);  // caught: the test process goes on
+    EXPECT_TRUE(window::quit_signalled());
+    events = window::poll_events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].kind, window::EventKind::close);
+    EXPECT_EQ(events[0].window, nullptr);
+    EXPECT_TRUE(window::poll_events().empty());  // reported once
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
+}
+
+TEST_F(WindowSystemTest, DisplayModesAndTheDesktop) {
+    window::Mode desktop;
+    ASSERT_TRUE(window::desktop_mode(&desktop));
+    EXPECT_GT(desktop.width, 0);
+    EXPECT_EQ(desktop.bits % 8, 0);
+    EXPECT_TRUE(window::mode_supported(desktop.width, desktop.height));
+    EXPECT_FALSE(window::mode_supported(desktop.width + 7, desktop.height + 3));
+}
+
+TEST_F(WindowSystemTest, MessageBoxesNeverWaitWithoutADisplay) {
+    ASSERT_FALSE(window::interactive());  // the suite runs off screen
+    ::testing::internal::CaptureStderr();
+    window::message_box("Error", "Display Mode Not Compatible");
+    window::message_box_quiet("ERROR", "already on standard error");
+    const std::string written = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(written, "Error: Display Mode Not Compatible\n");
+}
+
+TEST_F(WindowSystemTest, ClockMovesForwardAndKeysAreBoundedByCode) {
+    const std::uint32_t before = window::ticks_ms();
+    window::delay_ms(1);
+    EXPECT_GE(window::ticks_ms(), before);
+    EXPECT_FALSE(window::key_down(0x4E));
+    EXPECT_FALSE(window::key_down(0xFFFF));
+    EXPECT_FALSE(window::key_down(0));
+}
+
+}  // namespace
