@@ -1,6 +1,8 @@
-// bod_pack OUTPUT.bod TEX_SIZES.cfg ROOT FOLDER...
+// bod_pack OUTPUT.bod TEX_SIZES.cfg ROOT FOLDER... [-C ROOT FOLDER...]...
 // Packs every file under ROOT/FOLDER (named by its path from ROOT) into the
-// data archive, and writes the texture-size table beside it.
+// data archive, and writes the texture-size table beside it. "-C ROOT"
+// switches the root for the folders after it, so hand-written data and the
+// generated content land in one archive.
 
 #include <cstdio>
 #include <fstream>
@@ -28,13 +30,19 @@ bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes)
 
 int main(int argc, char** argv) {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: bod_pack OUTPUT.bod TEX_SIZES.cfg ROOT FOLDER...\n");
+        std::fprintf(stderr,
+                     "usage: bod_pack OUTPUT.bod TEX_SIZES.cfg ROOT FOLDER... [-C ROOT FOLDER...]...\n");
         return 2;
     }
     std::vector<bod_pack::PackEntry> entries;
     std::string error;
+    std::string root = argv[3];
     for (int i = 4; i < argc; ++i) {
-        if (!bod_pack::collect_files(argv[3], argv[i], entries, error)) {
+        if (std::string(argv[i]) == "-C" && i + 1 < argc) {
+            root = argv[++i];
+            continue;
+        }
+        if (!bod_pack::collect_files(root, argv[i], entries, error)) {
             std::fprintf(stderr, "bod_pack: %s\n", error.c_str());
             return 1;
         }

@@ -1,0 +1,60 @@
+#pragma once
+// What the render module hands to the renderer of its render path, and what
+// every render path is: the context of shared objects, the feature record
+// and the abstract renderer.
+
+#include <cstdint>
+
+#include "kernel/module_interface.h"
+
+class RenderDevice;
+class RenderResourceFactory;
+class SkyBoxHandle;
+
+constexpr std::uint32_t RENDER_PATH_FALLBACK = 0;
+constexpr std::uint32_t RENDER_PATH_DEFAULT = 1;
+constexpr std::uint32_t RENDER_PATH_HIGHEND = 2;
+constexpr std::uint32_t RENDER_PATH_NONE = 3;
+
+// Shared by the render module and its renderer. The render module creates it
+// zeroed and destroys the device and the factory with it; the sky box is the
+// factory's (it made the handle) and only pointed at here.
+struct RenderContext {
+    RenderDevice* device = nullptr;
+    RenderResourceFactory* factory = nullptr;
+    SkyBoxHandle* sky_box = nullptr;
+};
+
+// A renderer's feature switches. Each path's constructor sets its defaults;
+// the set-ups of the shader paths clear what they cannot support.
+struct RenderFeatures {
+    bool effect_slot_0 = false;
+    bool shadow_map_on = false;
+    bool hdr_on = false;
+    bool hdr_option = false;
+    bool effect_slot_4 = false;
+    bool effect_slot_5 = false;
+    bool scene_target_request = false;
+    bool effect_slot_7 = false;
+    bool bloom_on = false;
+    bool post_process_on = false;
+    bool particle_effects_on = false;
+    bool soft_shadows_on = false;
+    bool scene_to_target = false;
+    std::uint32_t bloom_parameter = 0;
+    std::uint32_t post_process_parameter = 0;
+
+    // The defaults of a render path; every flag off for an unknown path.
+    static RenderFeatures for_path(std::uint32_t path);
+};
+
+class Renderer : public ModuleInterface {
+public:
+    ~Renderer() override = default;
+    // Keeps the context and creates what the enabled features need.
+    virtual std::uint32_t init(RenderContext* context) = 0;
+    // Registers the built-in particle effect templates when there is a library.
+    virtual std::uint32_t define_particle_effects() = 0;
+    // Draws one frame's scene between the device's begin and end of frame.
+    virtual void render(float dt) = 0;
+};

@@ -1,0 +1,74 @@
+#include "render/view_frustum.h"
+
+#include <cmath>
+
+#include "scene/camera.h"
+
+namespace {
+
+// The distances the fixed-function path culls with: it may run on software
+// vertex processing, where every object beyond 15 units costs too much.
+constexpr float OVERRIDE_NEAR = 0.1f;
+constexpr float OVERRIDE_FAR = 15.0f;
+
+}  // namespace
+
+ViewFrustum::ViewFrustum() { matrix4_identity(&matrix); }
+
+void ViewFrustum::build(Camera* camera) {
+    if (camera == nullptr || camera->get_view_matrix() == nullptr ||
+        camera->get_projection_matrix() == nullptr) {
+        return;
+    }
+    Matrix4 product;
+    if (near_far_override) {
+        float saved_near = 0.0f, saved_far = 0.0f;
+        camera->get_near_far(&saved_near, &saved_far);
+        camera->set_near_far(OVERRIDE_NEAR, OVERRIDE_FAR);
+        matrix4_multiply(&product, camera->get_view_matrix(), camera->get_projection_matrix());
+        camera->set_near_far(saved_near, saved_far);
+    } else {
+        matrix4_multiply(&product, camera->get_view_matrix(), camera->get_projection_matrix());
+    }
+    build_from_matrix(product);
+}
+
+void ViewFrustum::build_from_matrix(const Matrix4& view_projection) {
+    matrix = view_projection;
+    // Element (row r, column c), both counted from 1 as in the usual plane
+    // extraction for row vectors: clip = point x M.
+    auto m = [this](int r, int c) { return matrix.m[(r - 1) * 4 + (c - 1)]; };
+    for (int column = 1; column <= 2; ++column) {
+        const int lo = column == 1 ? LEFT : BOTTOM;
+        planes[lo] = {m(1, 4) + m(1, column), m(2, 4) + m(2, column), m(3, 4) + m(3, column),
+                      m(4, 4) + m(4, column)};
+        planes[lo + 1] = {m(1, 4) - m(1, column), m(2, 4) - m(2, column), m(3, 4) - m(3, column),
+                          m(4, 4) - m(4, column)};
+    }
+    // Clip depth runs from 0 to w, so the near plane is z = 0, not z = -w.
+    planes[NEAR_PLANE] = {m(1, 3), m(2, 3), m(3, 3), m(4, 3)};
+    planes[FAR_PLANE] = {m(1, 4) - m(1, 3), m(2, 4) - m(2, 3), m(3, 4) - m(3, 3),
+                         m(4, 4) - m(4, 3)};
+    for (FrustumPlane& p : planes) {
+        const float length = std::sqrt(p.a * p.a + p.b * p.b + p.c * p.c);
+        // A degenerate plane (from a zero matrix) stays as it is rather than
+        // becoming NaNs.
+        if (length <= 0.0f) continue;
+        const float inv = 1.0f / length;
+        p.a *= inv;
+        p.b *= inv;
+        p.c *= inv;
+        p.d *= inv;
+    }
+}
+
+bool ViewFrustum::contains_sphere(float x, float y, float z, float radius) const {
+    // Near first: it rejects most of what lies behind the camera.
+    static constexpr int ORDER[PLANE_COUNT] = {NEAR_PLANE, LEFT, RIGHT, BOTTOM, TOP, FAR_PLANE};
+    for (int index : ORDER) {
+        const FrustumPlane& p = planes[index];
+        const float distance = p.a * x + p.b * y + p.c * z + p.d;
+        if (distance <= -radius) return false;
+    }
+    return true;
+}

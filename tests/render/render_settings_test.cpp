@@ -1,0 +1,61 @@
+#include "render/render_settings.h"
+
+#include <gtest/gtest.h>
+
+#include "launcher/settings_file.h"
+#include "render_test_util.h"
+
+namespace {
+
+using render_test::RepositoryScope;
+using render_test::ScratchFolder;
+
+struct SettingsCase {
+    const char* name;
+    std::vector<std::uint8_t> bytes;  // empty: no file at all
+    std::uint32_t width, height;
+    bool tutorial;
+    std::uint32_t path, quality;
+};
+
+std::vector<std::uint8_t> record(std::uint8_t tutorial, std::int32_t path, std::int32_t resolution,
+                                 std::int32_t quality) {
+    launcher::SettingsFile s{tutorial, path, resolution, quality};
+    auto bytes = launcher::encode_settings(s);
+    return {bytes.begin(), bytes.end()};
+}
+
+TEST(RenderSettings, PublishesTheFileOrTheDefaults) {
+    std::vector<std::uint8_t> cut = record(0, 0, 4, 2);
+    cut.resize(6);  // the tutorial byte and the render path, and one byte of the resolution
+    const SettingsCase cases[] = {
+        {"no file", {}, 1024, 768, true, 1, 1},
+        {"full record", record(0, 0, 4, 2), 1600, 1200, false, 0, 2},
+        {"resolution 5", record(1, 1, 5, 0), 1024, 768, true, 1, 0},
+        {"resolution -1", record(1, 1, -1, 0), 1024, 768, true, 1, 0},
+        {"quality 9 kept", record(1, 2, 0, 9), 640, 480, true, 2, 9},
+        {"path -1 kept", record(1, -1, 1, 1), 800, 600, true, 0xFFFFFFFFu, 1},
+        {"cut short", cut, 1024, 768, false, 0, 1},
+    };
+    for (const SettingsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        RepositoryScope scope;
+        if (!c.bytes.empty()) render_test::write_file("settings.cfg", c.bytes);
+        publish_render_settings(read_render_settings("settings.cfg"), scope.repository);
+        std::uint32_t width = 0, height = 0, path = 7, quality = 7;
+        bool tutorial = !c.tutorial;
+        scope.repository.get_number("Render - Resolution X", &width);
+        scope.repository.get_number("Render - Resolution Y", &height);
+        scope.repository.get_bool("Engine - Tutorial", &tutorial);
+        scope.repository.get_number("Render - Renderpath", &path);
+        scope.repository.get_number("Render - TextureQuality", &quality);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+        EXPECT_EQ(tutorial, c.tutorial);
+        EXPECT_EQ(path, c.path);
+        EXPECT_EQ(quality, c.quality);
+    }
+}
+
+}  // namespace
