@@ -7,8 +7,7 @@
 ParticleEffectLibrary::ParticleEffectLibrary()
     : ParticleEffectLibrary(ParticleEffectManager::instance()) {}
 
-ParticleEffectLibrary::ParticleEffectLibrary(ParticleEffectManager* manager_)
-    : manager(manager_) {}
+ParticleEffectLibrary::ParticleEffectLibrary(ParticleEffectManager* manager_) : manager(manager_) {}
 
 ParticleEffectLibrary::~ParticleEffectLibrary() {
     // The manager outlives the renderer; it must not keep drawing on a device

@@ -14,6 +14,7 @@ ParticleEffectManager::ParticleEffectManager() = default;
 ParticleEffectManager::~ParticleEffectManager() = default;
 
 bool ParticleEffectManager::set_device(gpu::Device* device_) {
+    if (device != nullptr && device != device_) data_resources.forget_device(device);
     device = device_;
     vertex_declaration = nullptr;
     if (device == nullptr) return true;
@@ -25,9 +26,7 @@ bool ParticleEffectManager::set_device(gpu::Device* device_) {
     return static_cast<bool>(vertex_declaration);
 }
 
-void ParticleEffectManager::set_resources(ParticleResources* resources_) {
-    resources = resources_;
-}
+void ParticleEffectManager::set_resources(ParticleResources* resources_) { resources = resources_; }
 
 ParticleResources* ParticleEffectManager::resources_in_use() {
     return resources != nullptr ? resources : &data_resources;
@@ -54,7 +53,9 @@ int ParticleEffectManager::create_effect(const std::string& name, bool persisten
     } else {
         // Callers write into the block they get back without a check, so an
         // unknown name still gets a real (empty) effect rather than no block.
-        morvel::trace::error("Particle effect \"%s\" is not defined", name.c_str());
+        if (unknown_names.insert(name).second) {
+            morvel::trace::error("Particle effect \"%s\" is not defined", name.c_str());
+        }
         effect = std::make_unique<ParticleEffect>(name);
     }
     auto& collection = persistent ? persistent_effects : effects;

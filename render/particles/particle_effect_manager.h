@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,7 @@ private:
 
     std::map<std::string, std::unique_ptr<ParticleEffect>> templates;
     std::vector<std::string> names;
+    std::set<std::string> unknown_names;                   // each reported once
     std::vector<std::unique_ptr<ParticleEffect>> effects;  // index = id
     std::vector<std::unique_ptr<ParticleEffect>> persistent_effects;
     Camera* camera = nullptr;

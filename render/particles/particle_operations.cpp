@@ -144,7 +144,8 @@ void ParticleSystem::emit_mesh() {
 }
 
 void ParticleSystem::integrate_points() {
-    const Vector3 gain = scaled(sum(sum(acceleration, extra_acceleration), rotated_acceleration), dt);
+    const Vector3 gain =
+        scaled(sum(sum(acceleration, extra_acceleration), rotated_acceleration), dt);
     const float step = speed_scale * dt;
     for (std::int32_t i = 0; i < count_; ++i) {
         Particle& p = particles[std::size_t(i)];
@@ -164,7 +165,8 @@ void ParticleSystem::integrate_points() {
 }
 
 void ParticleSystem::integrate_orbit() {
-    const Vector3 gain = scaled(sum(sum(acceleration, extra_acceleration), rotated_acceleration), dt);
+    const Vector3 gain =
+        scaled(sum(sum(acceleration, extra_acceleration), rotated_acceleration), dt);
     const float step = speed_scale * dt;
     for (std::int32_t i = 0; i < count_; ++i) {
         Particle& p = particles[std::size_t(i)];

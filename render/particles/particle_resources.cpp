@@ -56,3 +56,7 @@ ParticleModel DataParticleResources::get_model(const std::string& file) {
     models[file] = model;
     return model;
 }
+
+void DataParticleResources::forget_device(gpu::Device* device) {
+    std::erase_if(textures, [device](const auto& entry) { return entry.first.first == device; });
+}

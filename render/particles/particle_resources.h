@@ -11,7 +11,7 @@
 #include "backend/gpu/mesh.h"
 
 struct ParticleModel {
-    gpu::Ref<gpu::Mesh> mesh;         // null: nothing to draw
+    gpu::Ref<gpu::Mesh> mesh;          // null: nothing to draw
     std::uint32_t material_count = 0;  // subsets 0 .. material_count - 1 are drawn
 };
 
@@ -30,6 +30,9 @@ class DataParticleResources : public ParticleResources {
 public:
     gpu::Ref<gpu::Texture> load_texture(gpu::Device* device, const std::string& file) override;
     ParticleModel get_model(const std::string& file) override;
+    // Drops the textures made on a device that is going away, so a later
+    // device at the same address never gets them.
+    void forget_device(gpu::Device* device);
 
 private:
     // A texture belongs to the device it was made on.

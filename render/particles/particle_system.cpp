@@ -117,8 +117,8 @@ void ParticleSystem::setup(EmitterDesc* description, gpu::Device* device_,
         case RENDER_KIND_POINTS:
             if (device != nullptr && max_particles_ > 0) {
                 vertex_buffer = device->create_vertex_buffer(
-                    std::uint32_t(max_particles_) * sizeof(ParticleVertex), POINT_BUFFER_USAGE,
-                    0, gpu::Pool::DEFAULT);
+                    std::uint32_t(max_particles_) * sizeof(ParticleVertex), POINT_BUFFER_USAGE, 0,
+                    gpu::Pool::DEFAULT);
             }
             if (description->rate == -1) {
                 to_emit = 1;
@@ -196,8 +196,7 @@ void ParticleSystem::render() {
 bool ParticleSystem::set_texture(std::int32_t index) {
     texture_index = index;
     texture = nullptr;
-    if (index >= 0 && index < PARTICLE_TEXTURE_COUNT && resources != nullptr &&
-        device != nullptr) {
+    if (index >= 0 && index < PARTICLE_TEXTURE_COUNT && resources != nullptr && device != nullptr) {
         texture = resources->load_texture(
             device, std::string(PARTICLE_TEXTURE_FOLDER) + PARTICLE_TEXTURE_FILES[index]);
     }

@@ -22,8 +22,8 @@ using ParticleOperation = void (ParticleSystem::*)();
 class ParticleSystemBase {
 public:
     virtual ~ParticleSystemBase();
-    virtual std::int32_t count() = 0;
-    virtual std::int32_t max_particles() = 0;
+    virtual std::int32_t count() const = 0;
+    virtual std::int32_t max_particles() const = 0;
     virtual void update(EffectParams* params) = 0;
     virtual void render() = 0;
     virtual bool set_texture(std::int32_t index) = 0;
@@ -59,8 +59,8 @@ public:
     void setup(EmitterDesc* desc, gpu::Device* device, ParticleResources* resources);
     void set_vertex_declaration(gpu::VertexDeclaration* declaration);
 
-    std::int32_t count() override { return count_; }
-    std::int32_t max_particles() override { return max_particles_; }
+    std::int32_t count() const override { return count_; }
+    std::int32_t max_particles() const override { return max_particles_; }
     void update(EffectParams* params) override;
     void render() override;
     bool set_texture(std::int32_t index) override;

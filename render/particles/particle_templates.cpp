@@ -19,8 +19,7 @@ Vector3 normalised_times(Vector3 v, float scale) {
 // Stage 0 and blend values as the effects use them.
 constexpr std::uint32_t TA_DIFFUSE = 0, TA_TEXTURE = 2;
 constexpr std::uint32_t TOP_SELECTARG1 = 2, TOP_MODULATE = 4, TOP_MODULATE2X = 5;
-constexpr std::uint32_t BLEND_ONE = 2, BLEND_SRCCOLOR = 3, BLEND_SRCALPHA = 5,
-                        BLEND_DESTCOLOR = 9;
+constexpr std::uint32_t BLEND_ONE = 2, BLEND_SRCCOLOR = 3, BLEND_SRCALPHA = 5, BLEND_DESTCOLOR = 9;
 
 // A point-sprite emitter with the given integrate and emit steps.
 EmitterDesc point_emitter(std::int32_t integrate_op, std::int32_t emit_op) {
@@ -263,14 +262,30 @@ struct MorphBall {
 };
 
 const MorphBall MORPH_BALLS[] = {
-    {"metal", 0.35f, {0x00000088, 0x008888FF, 0x00000088}, {0xFF2288FF, 0xFF2222FF, 0xFFFFFFFF},
-     4.0f, 3.0f},
-    {"air", 0.35f, {0x00000088, 0x00FF97E4, 0x00FF97E4}, {0xFFFF97E4, 0xFFFF88EE, 0xFFFFFFFF},
-     6.0f, 4.0f},
-    {"marble", 0.25f, {0x00222244, 0x00F0FD99, 0x00F0FD99}, {0xFFF0FD99, 0xFFFF88EE, 0xFFFFFFFF},
-     6.0f, 4.0f},
-    {"power", 0.25f, {0x00225544, 0x0075EB66, 0x0075EB66}, {0xFF75EB66, 0xFFAAEE88, 0xFFFFFFFF},
-     6.0f, 4.0f},
+    {"metal",
+     0.35f,
+     {0x00000088, 0x008888FF, 0x00000088},
+     {0xFF2288FF, 0xFF2222FF, 0xFFFFFFFF},
+     4.0f,
+     3.0f},
+    {"air",
+     0.35f,
+     {0x00000088, 0x00FF97E4, 0x00FF97E4},
+     {0xFFFF97E4, 0xFFFF88EE, 0xFFFFFFFF},
+     6.0f,
+     4.0f},
+    {"marble",
+     0.25f,
+     {0x00222244, 0x00F0FD99, 0x00F0FD99},
+     {0xFFF0FD99, 0xFFFF88EE, 0xFFFFFFFF},
+     6.0f,
+     4.0f},
+    {"power",
+     0.25f,
+     {0x00225544, 0x0075EB66, 0x0075EB66},
+     {0xFF75EB66, 0xFFAAEE88, 0xFFFFFFFF},
+     6.0f,
+     4.0f},
 };
 
 struct MorphStage {
