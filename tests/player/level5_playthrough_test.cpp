@@ -1,0 +1,291 @@
+// Level 5 played end to end in this process with every real module, as the
+// program runs it, but with scripted input and the fixed frame time: from the
+// main menu into play, along the road, off its edge and back at the spawn
+// point, to the finish, through the banner back to the main menu, and out by
+// the exit button.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "backend/window/window_system.h"
+#include "game/player.h"
+#include "game/player_state.h"
+#include "game/target_interface.h"
+#include "input/input_interface.h"
+#include "kernel/core_interface.h"
+#include "kernel/core_services.h"
+#include "kernel/debug_gui.h"
+#include "kernel/factory.h"
+#include "kernel/game_interface.h"
+#include "kernel/interfaces.h"
+#include "kernel/kernel.h"
+#include "kernel/repository.h"
+#include "kernel/run_mode.h"
+#include "physic/physic_desc.h"
+#include "physic/physic_interface.h"
+#include "physic/physic_object.h"
+#include "platform/platform_interface.h"
+#include "render/render_interface.h"
+#include "scene/camera.h"
+#include "scene/engine_interface.h"
+#include "scene/object_parts.h"
+#include "sound/sound_interface.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr float FRAME_TIME = 0.05f;  // the game's locked frame time
+
+// The player's hands: keys and the left button held or released, mouse
+// moves, all set by the script before each frame.
+class ScriptedInput : public InputInterface {
+public:
+    std::uint32_t init(Kernel*, void*, bool, bool, bool) override { return RESULT_OK; }
+    void update_keyboard() override {}
+    void update_mouse() override {}
+    void update_joystick() override {}
+    bool test_state(std::uint32_t code, std::uint32_t mask) override {
+        auto it = states.find(code);
+        return it != states.end() && (it->second & mask) != 0;
+    }
+    std::int32_t get_mouse_dx() override { return dx; }
+    std::int32_t get_mouse_dy() override { return dy; }
+    std::int32_t get_mouse_wheel() override { return 0; }
+    std::int32_t get_joystick_x() override { return 0; }
+    std::int32_t get_joystick_y() override { return 0; }
+
+    std::map<std::uint32_t, std::uint32_t> states;
+    std::int32_t dx = 0;
+    std::int32_t dy = 0;
+};
+
+class Level5Playthrough : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* binary = std::getenv("ZORELS_BINARY_DIR");
+        const fs::path bin = fs::path(binary != nullptr ? binary : "../..") / "bin";
+        if (!fs::exists(bin / "kelvane.bod")) GTEST_SKIP() << "no archive in " << bin;
+
+        // A working folder as the launcher leaves it: the archive, the
+        // texture sizes, and settings with the tutorial off, the simplest
+        // render path and the smallest screen.
+        previous_ = fs::current_path();
+        folder_ = previous_ / "level5_run";
+        fs::create_directories(folder_);
+        for (const char* file : {"kelvane.bod", "tex_sizes.cfg"}) {
+            fs::remove(folder_ / file);
+            if (fs::exists(bin / file))
+                fs::create_symlink(fs::absolute(bin / file), folder_ / file);
+        }
+        const unsigned char settings[13] = {0, 1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0};
+        std::ofstream(folder_ / "settings.cfg", std::ios::binary)
+            .write(reinterpret_cast<const char*>(settings), sizeof settings);
+        fs::current_path(folder_);
+
+        unbind_interfaces();
+        kernel_ = new Kernel();
+        Repository* repository = nullptr;
+        // The platform wants an instance handle; it is never dereferenced.
+        static char instance;
+        ASSERT_TRUE(create_core_services(kernel_, &repository, &instance));
+        kernel_->register_interface("CoreInterface", new ObjectFactory<CoreInterface>(), true);
+        kernel_->register_interface("PlatformInterface", new ObjectFactory<PlatformInterface>(),
+                                    true);
+        kernel_->register_interface("InputInterface", new ObjectFactory<ScriptedInput>(), true);
+        kernel_->register_interface("SoundInterface", new ObjectFactory<SoundInterface>(), true);
+        kernel_->register_interface("RenderInterface", new ObjectFactory<RenderInterface>(), true);
+        kernel_->register_interface("PhysicInterface", new ObjectFactory<PhysicInterface>(), true);
+        kernel_->register_interface("GameInterface", new ObjectFactory<GameInterface>(), true);
+        kernel_->register_interface("TargetInterface", new ObjectFactory<TargetInterface>(), true);
+        kernel_->register_interface("Zorel Engine", new ObjectFactory<EngineInterface>(), true);
+        core_ = static_cast<CoreInterface*>(kernel_->acquire_interface("CoreInterface"));
+        ASSERT_NE(core_, nullptr);
+        ASSERT_EQ(core_->init(kernel_, RUN_MODE_GAME), RESULT_OK);
+        input_ = dynamic_cast<ScriptedInput*>(g_input);
+        ASSERT_NE(input_, nullptr);
+    }
+
+    void TearDown() override {
+        if (core_ != nullptr) core_->shutdown();
+        delete kernel_;
+        g_kernel_instance = nullptr;
+        unbind_interfaces();
+        window::shutdown();
+        if (!previous_.empty()) fs::current_path(previous_);
+    }
+
+    void frame() {
+        core_->frame(FRAME_TIME);
+        input_->dx = input_->dy = 0;
+        // A release lasts one frame.
+        for (auto it = input_->states.begin(); it != input_->states.end();)
+            it = it->second == INPUT_STATE_RELEASED ? input_->states.erase(it) : std::next(it);
+    }
+    void hold(std::uint32_t code) { input_->states[code] = INPUT_STATE_HELD; }
+    void let_go(std::uint32_t code) { input_->states[code] = INPUT_STATE_RELEASED; }
+    void move_cursor_to(Player* player, std::int32_t x, std::int32_t y) {
+        input_->dx = x - player->cursor_x;
+        input_->dy = y - player->cursor_y;
+    }
+
+    static Vector3 ball(Player* player) {
+        Vector3 p(-99, -99, -99);
+        get_part_position(player->parts, &p, 0);
+        return p;
+    }
+    static bool running() {
+        bool value = false;
+        g_repository->get_bool("Engine - Running", &value);
+        return value;
+    }
+    static bool paused() {
+        bool value = false;
+        g_repository->get_bool("Debug - Pause Physic", &value);
+        return value;
+    }
+    static bool visible(Player* player, std::uint32_t sprite) {
+        TextElement* element = player->get_panel()->get_panel()->element_at(sprite);
+        return element != nullptr && element->visible;
+    }
+
+    fs::path previous_;
+    fs::path folder_;
+    Kernel* kernel_ = nullptr;
+    CoreInterface* core_ = nullptr;
+    ScriptedInput* input_ = nullptr;
+};
+
+TEST_F(Level5Playthrough, FromTheMenuToTheFinishAndOut) {
+    // The first frame loads level 5 and opens the main menu over it.
+    frame();
+    Player* player = g_target->player;
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->ball_type, BALL_MARBLE);
+    Vector3 p = ball(player);
+    EXPECT_NEAR(p.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(p.y, 2.4f, 1e-4f);
+    EXPECT_NEAR(p.z, 2.0f, 1e-4f);
+    EXPECT_EQ(g_game_state, GAME_STATE_MAIN_MENU);
+    EXPECT_TRUE(paused());
+    void* camera = nullptr;
+    g_repository->get_pointer("Active - Camera", &camera);
+    EXPECT_EQ(camera, static_cast<void*>(player->get_camera()));
+    EXPECT_TRUE(visible(player, player->get_sprites().background));
+    // Only the ball in play has a body in the scenes.
+    for (std::uint32_t kind : {BALL_AIR, BALL_MARBLE, BALL_METAL, BALL_POWER}) {
+        ObjectParts* parts = player->parts_of_kind(kind);
+        ASSERT_NE(parts, nullptr);
+        ASSERT_NE(parts->physic, nullptr);
+        PhysicBody* body = parts->physic->get_body(0);
+        ASSERT_NE(body, nullptr) << kind;
+        EXPECT_EQ(body->primary_actor != nullptr, kind == BALL_MARBLE) << kind;
+    }
+
+    // Start: onto the start button and press.
+    move_cursor_to(player, 700, 350);
+    hold(INPUT_MOUSE_LEFT);
+    frame();
+    input_->states.clear();
+    ASSERT_EQ(g_game_state, GAME_STATE_PLAYING);
+    EXPECT_FALSE(paused());
+    EXPECT_FALSE(player->page_showing && visible(player, g_tutorial_sprite));
+
+    // The ball settles on the first platform.
+    for (int i = 0; i < 40; ++i) frame();
+    p = ball(player);
+    EXPECT_NEAR(p.y, 2.2f, 0.06f);
+    // It lands on a seam of the platform's top and creeps a little.
+    EXPECT_NEAR(p.x, 0.0f, 0.25f);
+    EXPECT_NEAR(p.z, 2.0f, 0.25f);
+    // The click on start does not swing the camera: it looks down the road.
+    float pitch = 0.0f, yaw = 0.0f, roll = 0.0f;
+    player->get_camera()->get_rotation(&pitch, &yaw, &roll);
+    EXPECT_NEAR(std::fabs(yaw), 3.14f, 0.1f);
+
+    // Up rolls it along the road, away from the camera.
+    hold(DIK_UP);
+    for (int i = 0; i < 60; ++i) frame();
+    input_->states.clear();
+    p = ball(player);
+    EXPECT_LT(p.z, -2.0f);
+    EXPECT_LT(std::fabs(p.x), 0.4f);
+    for (int i = 0; i < 20; ++i) frame();  // let it slow down
+
+    // Off the side: a life is lost and the ball is back at the start.
+    hold(DIK_LEFT);
+    int frames = 0;
+    while (player->lives == 3 && frames < 400) {
+        frame();
+        ++frames;
+    }
+    input_->states.clear();
+    ASSERT_EQ(player->lives, 2) << "the ball never fell";
+    EXPECT_FALSE(visible(player, player->get_sprites().life[2]));
+    p = ball(player);
+    EXPECT_NEAR(p.x, 0.0f, 0.05f);
+    EXPECT_NEAR(p.z, 2.0f, 0.05f);
+    for (int i = 0; i < 40; ++i) frame();
+    EXPECT_EQ(player->lives, 2) << "a respawned ball stays on the platform";
+
+    // A change of kind puts the new body where the old one was, in play.
+    const Vector3 before = ball(player);
+    player->set_ball_kind(BALL_METAL);
+    EXPECT_EQ(player->get_type(0), BALL_METAL);
+    p = ball(player);
+    EXPECT_NEAR(p.x, before.x, 1e-4f);
+    EXPECT_NEAR(p.z, before.z, 1e-4f);
+    for (int i = 0; i < 20; ++i) frame();
+    p = ball(player);
+    EXPECT_NEAR(p.y, 2.25f, 0.06f) << "the metal ball rests on the platform";
+    EXPECT_NEAR(p.z, before.z, 0.3f);
+    player->set_ball_kind(BALL_MARBLE);
+    for (int i = 0; i < 20; ++i) frame();
+    p = ball(player);
+    EXPECT_NEAR(p.y, 2.2f, 0.06f);
+    EXPECT_EQ(player->lives, 2);
+
+    // Along the road to the finish.
+    hold(DIK_UP);
+    frames = 0;
+    while (!g_finish_reached && frames < 600) {
+        frame();
+        ++frames;
+    }
+    input_->states.clear();
+    ASSERT_TRUE(g_finish_reached) << "stopped at " << ball(player).x << ", " << ball(player).y
+                                  << ", " << ball(player).z;
+    EXPECT_TRUE(visible(player, player->get_sprites().level_complete));
+
+    // About five seconds of banner, then the main menu with the level reset.
+    frames = 0;
+    while (g_game_state == GAME_STATE_PLAYING && frames < 200) {
+        frame();
+        ++frames;
+    }
+    EXPECT_GE(frames, 95);
+    EXPECT_LE(frames, 105);
+    EXPECT_EQ(g_game_state, GAME_STATE_MAIN_MENU);
+    EXPECT_FALSE(visible(player, player->get_sprites().level_complete));
+    EXPECT_EQ(player->lives, 3);
+    p = ball(player);
+    EXPECT_NEAR(p.z, 2.0f, 0.05f);
+    frame();
+    EXPECT_TRUE(paused());
+    EXPECT_TRUE(visible(player, player->get_sprites().background));
+
+    // The exit button ends the program.
+    EXPECT_TRUE(running());
+    move_cursor_to(player, 800, 560);
+    frame();
+    hold(INPUT_MOUSE_LEFT);
+    frame();
+    EXPECT_FALSE(running());
+}
+
+}  // namespace
