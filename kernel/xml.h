@@ -3,10 +3,28 @@
 // the game goes through load_xml, so the archive switch and the data-name
 // rules apply to all of them alike.
 
+#include <cstddef>
 #include <string>
 
 class TiXmlDocument;
 class TiXmlElement;
+
+// Bounds on XML text before the parser sees it: the parser recurses once per
+// nested element and trusts UTF-8 lead bytes, so hostile text could exhaust
+// the stack or read past the buffer. Larger files are not game data; the
+// game's trees are a handful of elements deep.
+constexpr std::size_t XML_FILE_MAX_BYTES = 8u * 1024u * 1024u;
+constexpr int XML_MAX_DEPTH = 64;
+
+// Deepest element nesting of the text (start tags not yet closed); a rough
+// count that never undercounts well-formed text.
+int xml_nesting_depth(const char* text, std::size_t size, int stop_at);
+
+// True when every byte sequence of the text is complete, well-formed UTF-8.
+bool is_valid_utf8(const char* text, std::size_t size);
+
+// False, with the reason, when the text breaks one of the bounds above.
+bool check_xml_text(const char* text, std::size_t size, std::string* reason);
 
 // Parses the named data file into `doc` (from the archive or the loose
 // file). False when the file is missing or does not parse; the document
