@@ -38,6 +38,7 @@ protected:
         g_software = software;
         RenderDevice::set_device_maker(&make_recording_device);
         render_test::write_file("data/models/cube_tbn.x", render_test::cube_model_x());
+        render_test::write_settings(0);  // the fixed-function path
         render = std::make_unique<RenderInterface>();
         g_render = render.get();
         ASSERT_EQ(render->init(nullptr), RESULT_OK);

@@ -56,12 +56,7 @@ protected:
         RenderDevice::set_device_maker(nullptr);
     }
 
-    void write_settings(std::int32_t path) {
-        launcher::SettingsFile s;
-        s.render_path = path;
-        auto bytes = launcher::encode_settings(s);
-        render_test::write_file("settings.cfg", std::string(bytes.begin(), bytes.end()));
-    }
+    void write_settings(std::int32_t path) { render_test::write_settings(path); }
 
     std::uint32_t init() {
         render = std::make_unique<RenderInterface>();
@@ -173,6 +168,7 @@ TEST_F(RenderInterfaceTest, ScreenshotsWhilePrintScreenIsHeldKeepEarlierFiles) {
     render_test::write_file("kelvane_screenshot0.bmp", "an earlier run's picture");
     KeyEngine engine;
     g_engine = &engine;
+    write_settings(0);  // the fixed-function frame's clear colour is checked below
     ASSERT_EQ(init(), RESULT_OK);
     render->render(0.05f);
     engine.held = true;
@@ -223,6 +219,7 @@ TEST_F(RenderInterfaceTest, ScreenModeSwitchesWithoutAPlatformKeepTheDevice) {
 }
 
 TEST_F(RenderInterfaceTest, FallbackFrameClearsLightsAndCullsWithTheSoftwareOverride) {
+    write_settings(0);
     ASSERT_EQ(init(), RESULT_OK);
     device().clear_calls();
     render->render(0.05f);

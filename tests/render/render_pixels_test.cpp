@@ -38,6 +38,7 @@ protected:
         g_width = width;
         g_height = height;
         RenderDevice::set_device_maker(&make_small_gl_device);
+        render_test::write_settings(0);  // the fixed-function path
         render = std::make_unique<RenderInterface>();
         g_render = render.get();
         ASSERT_EQ(render->init(nullptr), RESULT_OK);

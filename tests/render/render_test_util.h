@@ -9,6 +9,7 @@
 
 #include "kernel/interfaces.h"
 #include "kernel/repository.h"
+#include "launcher/settings_file.h"
 
 namespace render_test {
 
@@ -59,6 +60,14 @@ inline void write_file(const std::string& name, const std::string& bytes) {
 
 inline void write_file(const std::string& name, const std::vector<std::uint8_t>& bytes) {
     write_file(name, std::string(bytes.begin(), bytes.end()));
+}
+
+// A "settings.cfg" that asks for `path`, the other fields at their defaults.
+inline void write_settings(std::int32_t path) {
+    launcher::SettingsFile s;
+    s.render_path = path;
+    auto bytes = launcher::encode_settings(s);
+    write_file("settings.cfg", std::string(bytes.begin(), bytes.end()));
 }
 
 // A unit cube centred on the origin whose twelve faces use three materials,

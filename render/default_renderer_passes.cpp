@@ -1,0 +1,563 @@
+#include <algorithm>
+#include <cmath>
+
+#include "kernel/core_interface.h"
+#include "kernel/interfaces.h"
+#include "physic/physic_desc.h"
+#include "render/default_renderer.h"
+#include "render/gpu_math.h"
+#include "render/part_bounds.h"
+#include "render/particles/particle_effect_library.h"
+#include "render/render_device.h"
+#include "render/render_handles.h"
+#include "render/shadow_pass.h"
+#include "render/shadow_sampling.h"
+#include "scene/actor.h"
+#include "scene/camera.h"
+#include "scene/mesh_part.h"
+#include "scene/object_parts.h"
+#include "scene/object_setup.h"
+
+namespace {
+
+// Ropes of this type are drawn from a unit model stretched to their length.
+constexpr const char* STRETCHED_ROPE = "ACTOR_ROPE_MEDIUM_MEDIUM";
+constexpr float ROPE_MODEL_STRETCH = 1.28f;
+constexpr float CLOTH_LIFT = 0.05f;
+constexpr float CLOUD_SPEED = 0.5f;
+constexpr std::uint32_t PLAYER_TAG = 1;
+
+struct AmbientDiffuse {
+    float ambient[4];
+    float diffuse[4];
+};
+
+Matrix4 operator*(const Matrix4& a, const Matrix4& b) {
+    Matrix4 out;
+    matrix4_multiply(&out, &a, &b);
+    return out;
+}
+
+Matrix4 translation(float x, float y, float z) {
+    Matrix4 m;
+    matrix4_translation(&m, x, y, z);
+    return m;
+}
+
+Matrix4 scaling(float x, float y, float z) {
+    Matrix4 m;
+    matrix4_scaling(&m, x, y, z);
+    return m;
+}
+
+Vector3 position_of(EngineObject& object) {
+    Vector3 p;
+    object.get_position(&p.x, &p.y, &p.z, 0);
+    return p;
+}
+
+float rope_length(const ObjectSetup& setup) {
+    auto* rope = dynamic_cast<const PhysicRopeDesc*>(setup.physic);
+    if (rope == nullptr) return 1.0f;
+    return vector3_length(vector3_sub(rope->end_point, rope->start_point));
+}
+
+// A part that is drawn: its world transform, model and scale.
+struct VisiblePart {
+    const Matrix4* world;
+    Matrix4 scale;
+    const MeshEntry* entry;
+    gpu::Mesh* mesh;
+};
+
+// Calls `draw` for every part of the object that has a model and whose
+// bounding sphere reaches into the frustum.
+template <class Draw>
+void for_each_visible_part(ObjectParts& parts, const ViewFrustum& frustum, Draw draw) {
+    const ObjectSetup* setup = parts.get_setup(0);
+    MeshPart* mesh_part = parts.mesh;
+    const std::uint32_t count =
+        std::min({parts.part_count, static_cast<std::uint32_t>(parts.world_transforms.size()),
+                  static_cast<std::uint32_t>(parts.part_scales.size())});
+    for (std::uint32_t p = 0; p < count; ++p) {
+        const Matrix4& world = parts.world_transforms[p];
+        Vector3 centre;
+        float radius = 0.0f;
+        part_bounding_sphere(parts, &centre, &radius, p);
+        const Vector3 at = vector3_add(matrix4_translation_of(&world), centre);
+        const float s = parts.part_scales[p];
+        float f = 1.0f;
+        Matrix4 scale = scaling(s, s, s);
+        if (setup != nullptr && setup->type_name == STRETCHED_ROPE) {
+            f = rope_length(*setup);
+            scale = scaling(s, s, f * s * ROPE_MODEL_STRETCH);
+        }
+        if (!frustum.contains_sphere(at.x, at.y, at.z, f * s * radius)) continue;
+        if (mesh_part == nullptr || p >= mesh_part->count || mesh_part->entries == nullptr)
+            continue;
+        const MeshEntry& entry = mesh_part->entries[p];
+        gpu::Mesh* mesh = model_mesh(entry.model);
+        if (mesh == nullptr) continue;
+        draw(VisiblePart{&world, scale, &entry, mesh});
+    }
+}
+
+Actor* visible_actor(EngineObject* object) {
+    auto* actor = dynamic_cast<Actor*>(object);
+    if (actor == nullptr || !actor->is_visible() || actor->parts == nullptr) return nullptr;
+    return actor;
+}
+
+void set_matrix(gpu::Effect& e, gpu::EffectHandle h, const Matrix4& m) {
+    e.set_matrix(h, to_gpu(m));
+}
+
+}  // namespace
+
+void DefaultRenderer::render(float dt) {
+    if (device() == nullptr) return;
+    frame_dt = dt;
+    begin_scene_target();
+    update_cloth_mesh();
+    render_shadow_map();
+    if (features->particle_effects_on && particles) particles->update(dt);
+    render_sky_box();
+    render_scene();
+    render_cloth();
+    if (features->particle_effects_on && particles) particles->draw();
+    render_bloom();
+    compose_to_back_buffer();
+}
+
+gpu::EffectHandle DefaultRenderer::main_technique(MainLightingTechnique hw,
+                                                  MainLightingTechnique sw) const {
+    const bool depth_texture = shadow_map && shadow_map->shadow_mode == SHADOW_MODE_DEPTH_TEXTURE;
+    return main_lighting->techniques[depth_texture ? hw : sw];
+}
+
+gpu::Texture* DefaultRenderer::shadow_texture() const {
+    if (!shadow_map) return nullptr;
+    return shadow_map->shadow_mode == SHADOW_MODE_DEPTH_TEXTURE
+               ? shadow_map->shadow_depth_texture.get()
+               : shadow_map->shadow_target.get();
+}
+
+void DefaultRenderer::begin_scene_target() {
+    gpu::Device& d = *device();
+    if (features->scene_to_target && main_lighting) {
+        MainLightingEffect& ml = *main_lighting;
+        ml.saved_back_buffer = d.get_render_target(0);
+        ml.saved_depth = d.get_depth_stencil_surface();
+        if (ml.scene_texture && ml.scene_depth) {
+            ml.scene_surface = ml.scene_texture->get_surface_level(0);
+            d.set_render_target(0, ml.scene_surface.get());
+            d.set_depth_stencil_surface(ml.scene_depth.get());
+        }
+    }
+    d.clear(gpu::CLEAR_ZBUFFER, 0, 1.0f, 0);
+    d.set_sampler_state(0, gpu::SamplerState::MAXANISOTROPY, 8);
+    d.set_sampler_state(0, gpu::SamplerState::MINFILTER, gpu::TEXF_ANISOTROPIC);
+    d.set_sampler_state(0, gpu::SamplerState::MAGFILTER, gpu::TEXF_LINEAR);
+    d.set_sampler_state(0, gpu::SamplerState::MIPFILTER, gpu::TEXF_LINEAR);
+    d.set_sampler_state(1, gpu::SamplerState::MINFILTER, gpu::TEXF_LINEAR);
+    d.set_sampler_state(1, gpu::SamplerState::MAGFILTER, gpu::TEXF_LINEAR);
+    d.set_sampler_state(1, gpu::SamplerState::MIPFILTER, gpu::TEXF_LINEAR);
+    d.set_texture_stage_state(0, gpu::TextureStageState::COLOROP, gpu::TOP_MODULATE);
+    d.set_texture_stage_state(0, gpu::TextureStageState::COLORARG1, gpu::TA_TEXTURE);
+    d.set_texture_stage_state(0, gpu::TextureStageState::COLORARG2, gpu::TA_DIFFUSE);
+    d.set_texture_stage_state(1, gpu::TextureStageState::COLOROP, gpu::TOP_DISABLE);
+    if (Camera* camera = active_camera()) {
+        d.set_transform(gpu::TransformType::VIEW, to_gpu(*camera->get_view_matrix()));
+        d.set_transform(gpu::TransformType::PROJECTION, to_gpu(*camera->get_projection_matrix()));
+    }
+}
+
+void DefaultRenderer::render_shadow_map() {
+    if (!features->shadow_map_on || !shadow_map || !shadow_map->effect ||
+        !shadow_map->shadow_target || shadow_map->light_camera == nullptr)
+        return;
+    ShadowMapEffect& sm = *shadow_map;
+    const bool depth_texture = sm.shadow_mode == SHADOW_MODE_DEPTH_TEXTURE;
+    if (depth_texture ? !sm.shadow_depth_texture : !sm.shadow_depth_surface) return;
+    gpu::Device& d = *device();
+    d.set_render_state(gpu::RenderState::ZENABLE, 1);
+    d.set_render_state(gpu::RenderState::ZWRITEENABLE, 1);
+
+    if (Camera* camera = active_camera()) {
+        const float size = light_frustum_size(camera->get_target_distance());
+        sm.light_camera->set_orthographic(size, size, 0.1f, 200.0f);
+        EngineObject* player = g_core != nullptr ? g_core->find_tagged_object(PLAYER_TAG) : nullptr;
+        Vector3 player_at;
+        if (player != nullptr) player_at = position_of(*player);
+        const Vector3 at = light_camera_position(
+            position_of(*camera), player != nullptr ? &player_at : nullptr, size, light->direction);
+        sm.light_camera->set_position(at.x, at.y, at.z, true, 0);
+    }
+
+    gpu::Ref<gpu::Surface> colour = sm.shadow_target->get_surface_level(0);
+    gpu::Ref<gpu::Surface> depth =
+        depth_texture ? sm.shadow_depth_texture->get_surface_level(0) : sm.shadow_depth_surface;
+    gpu::Ref<gpu::Surface> saved_target, saved_depth;
+    begin_shadow_pass(d, sm.depth_bias, sm.slope_scale_bias, SHADOW_MAP_SIZE, &saved_target,
+                      &saved_depth, colour.get(), depth.get(), depth_texture);
+    frustum->build(sm.light_camera);
+    const Matrix4 view_projection =
+        *sm.light_camera->get_view_matrix() * *sm.light_camera->get_projection_matrix();
+    gpu::Effect& e = *sm.effect;
+    e.set_technique(e.get_technique_by_name(depth_texture ? "shadow_map_generation_hw"
+                                                          : "shadow_map_generation_sw"));
+    d.set_texture(0, nullptr);
+    draw_shadow_casters(e, view_projection);
+    end_shadow_pass(d, context->device->get_back_buffer_width(),
+                    context->device->get_back_buffer_height(), &saved_target, &saved_depth);
+}
+
+void DefaultRenderer::draw_shadow_casters(gpu::Effect& e, const Matrix4& view_projection) {
+    gpu::Device& d = *device();
+    const gpu::EffectHandle wvp = shadow_map->wvp_mtx;
+    std::uint32_t passes = 0;
+    if (!e.begin(&passes, 0)) return;
+    for (std::uint32_t p = 0; p < passes; ++p) {
+        e.begin_pass(p);
+        if (g_core != nullptr) {
+            g_core->begin_iteration();
+            while (EngineObject* object = g_core->next_object()) {
+                Actor* actor = visible_actor(object);
+                if (actor == nullptr) continue;
+                for_each_visible_part(*actor->parts, *frustum, [&](const VisiblePart& part) {
+                    set_matrix(e, wvp, part.scale * *part.world * view_projection);
+                    e.commit_changes();
+                    for (std::uint32_t m = 0; m < part.entry->model->material_count; ++m)
+                        part.mesh->draw_subset(d, m);
+                });
+            }
+        }
+        if (gpu::Mesh* mesh = cloth.mesh()) {
+            set_matrix(e, wvp, view_projection);
+            e.commit_changes();
+            mesh->draw_subset(d, 0);
+            mesh->draw_subset(d, 1);
+        }
+        e.end_pass();
+    }
+    e.end();
+}
+
+void DefaultRenderer::render_sky_box() {
+    Camera* camera = active_camera();
+    auto* sky = context != nullptr ? dynamic_cast<RenderSkyBoxHandle*>(context->sky_box) : nullptr;
+    if (camera == nullptr || sky == nullptr || !sky->cube || !main_lighting ||
+        !main_lighting->effect)
+        return;
+    gpu::Device& d = *device();
+    gpu::Effect& e = *main_lighting->effect;
+    const Vector3 eye = position_of(*camera);
+    const Matrix4 wvp = translation(eye.x, eye.y, eye.z) * *camera->get_view_matrix() *
+                        *camera->get_projection_matrix();
+    d.set_render_state(gpu::RenderState::ZWRITEENABLE, 0);
+    d.set_sampler_state(0, gpu::SamplerState::ADDRESSU, gpu::TADDRESS_CLAMP);
+    d.set_sampler_state(0, gpu::SamplerState::ADDRESSV, gpu::TADDRESS_CLAMP);
+    if (!e.set_technique(main_lighting->techniques[ML_SKYBOX])) return;
+    set_matrix(e, main_lighting->params[ML_WVP_MTX], wvp);
+    std::uint32_t passes = 0;
+    if (!e.begin(&passes, 0)) return;
+    for (std::uint32_t p = 0; p < passes; ++p) {
+        e.begin_pass(p);
+        for (std::uint32_t face = 0; face < RenderSkyBoxHandle::FACE_COUNT; ++face) {
+            d.set_texture(0, sky->faces[face].get());
+            d.set_texture(1, sky->alpha[face].get());
+            sky->cube->draw_subset(d, face);
+        }
+        e.end_pass();
+    }
+    e.end();
+}
+
+void DefaultRenderer::set_part_matrices(const Matrix4& world, const Matrix4& scale,
+                                        const Matrix4& view, const Matrix4& projection,
+                                        const Vector3& eye, const Matrix4& shadow,
+                                        const Matrix4& cloud_translation, const Matrix4& cloud) {
+    MainLightingEffect& ml = *main_lighting;
+    gpu::Effect& e = *ml.effect;
+    Matrix4 rotation = world;
+    rotation.m[12] = rotation.m[13] = rotation.m[14] = 0.0f;
+    Matrix4 inverse;
+    if (!matrix4_inverse(&inverse, &world)) matrix4_identity(&inverse);
+    const Vector3& L = light->direction;
+    const Vector3 l1 = vector3_normalize(vector3_transform_normal(L, &inverse));
+    const Vector3 l2 =
+        vector3_normalize(vector3_transform_normal(Vector3(-L.x, L.y, -L.z), &inverse));
+    const Vector3 e_obj = vector3_transform_coord(eye, &inverse);
+    set_matrix(e, ml.params[ML_CLOUD_TEX_MTX], world * cloud_translation * cloud);
+    e.set_vector(ml.params[ML_EYE_POS], {e_obj.x, e_obj.y, e_obj.z, 1.0f});
+    e.set_vector(ml.params[ML_LIGHT_DIR], {l1.x, l1.y, l1.z, 1.0f});
+    e.set_vector(ml.params[ML_LIGHT_DIR2], {l2.x, l2.y, l2.z, 1.0f});
+    set_matrix(e, ml.params[ML_WVP_MTX], scale * world * view * projection);
+    set_matrix(e, ml.params[ML_WV_MTX], rotation * view);
+    set_matrix(e, ml.params[ML_PROJ_TEX_MTX], world * shadow);
+}
+
+void DefaultRenderer::render_scene() {
+    Camera* camera = active_camera();
+    if (camera == nullptr || !main_lighting || !main_lighting->effect) return;
+    MainLightingEffect& ml = *main_lighting;
+    gpu::Effect& e = *ml.effect;
+    gpu::Device& d = *device();
+    d.set_render_state(gpu::RenderState::ZENABLE, 1);
+    d.set_render_state(gpu::RenderState::ZWRITEENABLE, 1);
+    frustum->build(camera);
+    if (!e.set_technique(main_technique(ML_MAINLIGHTING_HW, ML_MAINLIGHTING_SW))) return;
+    std::uint32_t passes = 0;
+    if (!e.begin(&passes, 0)) return;
+    e.set_texture(ml.params[ML_SHADOW_TEX], shadow_texture());
+    e.set_texture(ml.params[ML_PROJ_TEX], shadow_map ? shadow_map->cloud_texture.get() : nullptr);
+    e.set_texture(ml.params[ML_ENV_TEX], ml.env_texture.get());
+    for (std::uint32_t p = 0; p < passes; ++p) {
+        e.begin_pass(p);
+        const Matrix4& view = *camera->get_view_matrix();
+        const Matrix4& projection = *camera->get_projection_matrix();
+        const Vector3 eye = position_of(*camera);
+        Matrix4 shadow, cloud;
+        if (shadow_map) {
+            shadow_texture_matrix(shadow_map->texture_bias, &shadow, shadow_map->light_camera,
+                                  SHADOW_MAP_SIZE);
+            shadow_texture_matrix(shadow_map->texture_bias, &cloud, shadow_map->cloud_camera,
+                                  CLOUD_MAP_SIZE);
+        }
+        scene_cloud_offset += frame_dt * CLOUD_SPEED;
+        const Matrix4 cloud_translation = translation(scene_cloud_offset, 0.0f, 0.0f);
+        if (g_core != nullptr) {
+            g_core->begin_iteration();
+            while (EngineObject* object = g_core->next_object())
+                draw_object(object, view, projection, eye, shadow, cloud_translation, cloud);
+        }
+        e.end_pass();
+    }
+    e.end();
+}
+
+void DefaultRenderer::draw_object(EngineObject* object, const Matrix4& view,
+                                  const Matrix4& projection, const Vector3& eye,
+                                  const Matrix4& shadow, const Matrix4& cloud_translation,
+                                  const Matrix4& cloud) {
+    Actor* actor = visible_actor(object);
+    if (actor == nullptr) return;
+    ObjectParts& parts = *actor->parts;
+    const ObjectSetup* setup = parts.get_setup(0);
+    if (setup != nullptr && setup->type_id == ACTOR_CLOTH_SAIL) {
+        cloth.copy_part_transforms(parts);
+        return;
+    }
+    MainLightingEffect& ml = *main_lighting;
+    gpu::Effect& e = *ml.effect;
+    gpu::Device& d = *device();
+    for_each_visible_part(parts, *frustum, [&](const VisiblePart& part) {
+        set_part_matrices(*part.world, part.scale, view, projection, eye, shadow, cloud_translation,
+                          cloud);
+        const ModelHandle& model = *part.entry->model;
+        for (std::uint32_t m = 0; m < model.material_count; ++m) {
+            const ColourRGBA tint =
+                part.entry->colours != nullptr ? part.entry->colours[m] : ColourRGBA{};
+            if (model.diffuse != nullptr && model.diffuse[m] != nullptr) {
+                e.set_texture(ml.params[ML_DIFFUSE_TEX], handle_texture(model.diffuse[m]));
+                gpu::Texture* normal =
+                    model.normal_maps != nullptr ? handle_texture(model.normal_maps[m]) : nullptr;
+                e.set_texture(ml.params[ML_NORMAL_TEX], normal);
+                e.set_float(ml.use_normal_map, normal != nullptr ? 1.0f : 0.0f);
+            }
+            const std::uint32_t id =
+                model.material_type_ids != nullptr ? model.material_type_ids[m] : 0;
+            if (id == 0) continue;
+            const MaterialLighting& row = material_table[id < MATERIAL_TABLE_SIZE ? id : 0];
+            const float tint4[4] = {tint.r, tint.g, tint.b, tint.a};
+            const float white[4] = {1, 1, 1, 1}, black[4] = {0, 0, 0, 0};
+            const float* ambient = row.ambient;
+            const float* diffuse = row.diffuse;
+            const float* specular = row.specular;
+            if (id == MATERIAL_POWERBALLCORE || id == MATERIAL_LAMP) {
+                ambient = diffuse = specular = tint4;
+            } else if (id == MATERIAL_GLASS) {
+                ambient = tint4;
+                diffuse = white;
+                specular = black;
+            }
+            e.set_floats(ml.params[ML_AMB_LIGHT_COLOR], ambient, 4);
+            e.set_floats(ml.params[ML_DIFF_LIGHT_COLOR], diffuse, 4);
+            e.set_floats(ml.params[ML_SPEC_LIGHT_COLOR], specular, 4);
+            e.set_float(ml.params[ML_ENV_FACTOR], row.env_factor);
+            e.set_float(ml.params[ML_ALPHA_FACTOR], 1.0f);
+            if ((id == MATERIAL_AIRBALL || id == MATERIAL_PLASTIC) && translucent_done == 0) {
+                // See-through ball: back faces first, then front faces, both subsets each time.
+                d.set_render_state(gpu::RenderState::CULLMODE, gpu::CULL_CW);
+                d.set_render_state(gpu::RenderState::ALPHABLENDENABLE, 1);
+                d.set_render_state(gpu::RenderState::SRCBLEND, gpu::BLEND_SRCALPHA);
+                d.set_render_state(gpu::RenderState::DESTBLEND, gpu::BLEND_INVSRCALPHA);
+                for (std::uint32_t cull : {gpu::CULL_CW, gpu::CULL_CCW}) {
+                    d.set_render_state(gpu::RenderState::CULLMODE, cull);
+                    for (std::uint32_t subset = 0; subset < 2; ++subset) {
+                        if (subset < model.material_count && part.entry->colours != nullptr)
+                            e.set_float(ml.params[ML_ALPHA_FACTOR], part.entry->colours[subset].a);
+                        e.commit_changes();
+                        part.mesh->draw_subset(d, subset);
+                    }
+                }
+                d.set_render_state(gpu::RenderState::ALPHABLENDENABLE, 0);
+                translucent_done = 1;
+            } else {
+                e.commit_changes();
+                part.mesh->draw_subset(d, m);
+            }
+        }
+        translucent_done = 0;
+    });
+}
+
+void DefaultRenderer::render_cloth() {
+    Camera* camera = active_camera();
+    gpu::Mesh* mesh = cloth.mesh();
+    if (camera == nullptr || mesh == nullptr || !main_lighting || !main_lighting->effect) return;
+    MainLightingEffect& ml = *main_lighting;
+    gpu::Effect& e = *ml.effect;
+    gpu::Device& d = *device();
+    d.set_render_state(gpu::RenderState::ZENABLE, 1);
+    d.set_render_state(gpu::RenderState::ZWRITEENABLE, 1);
+    if (!e.set_technique(main_technique(ML_CLOTH_HW, ML_CLOTH_SW))) return;
+    e.set_texture(ml.params[ML_PROJ_TEX], shadow_map ? shadow_map->cloud_texture.get() : nullptr);
+    e.set_texture(ml.params[ML_ENV_TEX], ml.env_texture.get());
+    e.set_texture(ml.params[ML_DIFFUSE_TEX],
+                  shadow_map ? shadow_map->cloth_texture.get() : nullptr);
+    e.set_texture(ml.params[ML_SHADOW_TEX], shadow_texture());
+    const Matrix4& view = *camera->get_view_matrix();
+    const Matrix4& projection = *camera->get_projection_matrix();
+    const Vector3 eye = position_of(*camera);
+    Matrix4 shadow, cloud;
+    if (shadow_map) {
+        shadow_texture_matrix(shadow_map->texture_bias, &shadow, shadow_map->light_camera,
+                              SHADOW_MAP_SIZE);
+        shadow_texture_matrix(shadow_map->texture_bias, &cloud, shadow_map->cloud_camera,
+                              CLOUD_MAP_SIZE);
+    }
+    cloth_cloud_offset += frame_dt * CLOUD_SPEED;
+    const Matrix4 cloud_translation = translation(cloth_cloud_offset, 0.0f, 0.0f);
+    Matrix4 identity;
+    matrix4_identity(&identity);
+    std::uint32_t passes = 0;
+    if (!e.begin(&passes, 0)) return;
+    for (std::uint32_t p = 0; p < passes; ++p) {
+        e.begin_pass(p);
+        set_part_matrices(translation(0.0f, CLOTH_LIFT, 0.0f), identity, view, projection, eye,
+                          shadow, cloud_translation, cloud);
+        const AmbientDiffuse sides[2] = {
+            {{0.36f, 0.24f, 0.36f, 0.6f}, {0.72f, 0.72f, 0.54f, 0.9f}},
+            {{0.36f, 0.24f, 0.36f, 0.6f}, {0.48f, 0.48f, 0.36f, 0.6f}},
+        };
+        for (std::uint32_t side = 0; side < 2; ++side) {
+            e.set_floats(ml.params[ML_AMB_LIGHT_COLOR], sides[side].ambient, 4);
+            e.set_floats(ml.params[ML_DIFF_LIGHT_COLOR], sides[side].diffuse, 4);
+            e.commit_changes();
+            mesh->draw_subset(d, side);
+        }
+        e.end_pass();
+    }
+    e.end();
+}
+
+void DefaultRenderer::render_bloom() {
+    // Bloom reads the off-screen scene; without it there is nothing to
+    // bloom, and leaving a bloom target bound would keep the frame off the screen.
+    if (!features->bloom_on || !features->scene_to_target || !bloom || !bloom->effect ||
+        !bloom->bloom_target1 || !bloom->bloom_target2 || !main_lighting ||
+        !main_lighting->scene_texture)
+        return;
+    gpu::Device& d = *device();
+    BloomEffect& b = *bloom;
+    gpu::Effect& e = *b.effect;
+    const float wb = static_cast<float>(context->device->get_back_buffer_width());
+    const float hb = static_cast<float>(context->device->get_back_buffer_height());
+    float offsets[16][2] = {};
+    float weights[16] = {};
+    // The quads test no depth, and a depth surface smaller than a bloom
+    // target would clip what is drawn into it; the composite binds the
+    // saved one again.
+    d.set_depth_stencil_surface(nullptr);
+
+    auto run = [&](gpu::Texture* target, gpu::Texture* source, const char* technique) {
+        gpu::Ref<gpu::Surface> surface = target->get_surface_level(0);
+        d.set_render_target(0, surface.get());
+        e.set_texture(b.params[BLOOM_TEX_RENDERTARGET], source);
+        if (!e.set_technique(e.get_technique_by_name(technique))) return;
+        std::uint32_t passes = 0;
+        if (!e.begin(&passes, 0)) return;
+        for (std::uint32_t p = 0; p < passes; ++p) {
+            e.begin_pass(p);
+            draw_screen_quad(surface.get(), 0.0f, 0.0f, 1.0f, 1.0f);
+            e.end_pass();
+        }
+        e.end();
+    };
+
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i) {
+            offsets[4 * j + i][0] = (static_cast<float>(i) - 1.5f) * 5.0f / wb;
+            offsets[4 * j + i][1] = (static_cast<float>(j) - 1.5f) * 5.0f / hb;
+        }
+    e.set_value(b.params[BLOOM_SAMPLE_OFFSETS], offsets, sizeof offsets);
+    run(b.bloom_target1.get(), main_lighting->scene_texture.get(), "downsample_ldr");
+
+    gauss_blur_5x5_offsets(128, 128, offsets, weights, 1.1f);
+    e.set_value(b.params[BLOOM_SAMPLE_OFFSETS], offsets, sizeof offsets);
+    e.set_value(b.params[BLOOM_SAMPLE_WEIGHTS], weights, sizeof weights);
+    run(b.bloom_target2.get(), b.bloom_target1.get(), "blur_gauss_ldr");
+
+    gauss_blur_5x5_offsets(64, 64, offsets, weights, 1.3f);
+    e.set_value(b.params[BLOOM_SAMPLE_OFFSETS], offsets, sizeof offsets);
+    e.set_value(b.params[BLOOM_SAMPLE_WEIGHTS], weights, sizeof weights);
+    run(b.bloom_target1.get(), b.bloom_target2.get(), "blur_gauss_ldr");
+}
+
+void DefaultRenderer::compose_to_back_buffer() {
+    if (!features->scene_to_target || !main_lighting) return;
+    MainLightingEffect& ml = *main_lighting;
+    gpu::Device& d = *device();
+    if (ml.saved_back_buffer) d.set_render_target(0, ml.saved_back_buffer.get());
+    d.set_depth_stencil_surface(ml.saved_depth.get());
+    ml.scene_surface.reset();
+    if (post_process && post_process->effect && ml.saved_back_buffer) {
+        PostProcessEffect& pp = *post_process;
+        gpu::Effect& e = *pp.effect;
+        e.set_texture(pp.params[PP_TEX_RENDERTARGET], ml.scene_texture.get());
+        const bool with_bloom = features->bloom_on && bloom && bloom->effect;
+        if (with_bloom) e.set_texture(pp.params[PP_TEX_BLOOM], bloom->bloom_target1.get());
+        if (e.set_technique(e.get_technique_by_name(with_bloom ? "composite_bloom" : "wiggle"))) {
+            std::uint32_t passes = 0;
+            if (e.begin(&passes, 0)) {
+                for (std::uint32_t p = 0; p < passes; ++p) {
+                    e.begin_pass(p);
+                    draw_screen_quad(ml.saved_back_buffer.get(), 0.0f, 0.0f, 1.0f, 1.0f);
+                    e.end_pass();
+                }
+                e.end();
+            }
+        }
+    }
+    ml.saved_back_buffer.reset();
+    ml.saved_depth.reset();
+}
+
+void DefaultRenderer::draw_screen_quad(gpu::Surface* target, float u_min, float v_min, float u_max,
+                                       float v_max) {
+    if (target == nullptr) return;
+    gpu::Device& d = *device();
+    const float w = static_cast<float>(target->width());
+    const float h = static_cast<float>(target->height());
+    const float quad[4][6] = {
+        {-0.5f, -0.5f, 0.5f, 1.0f, u_min, v_min},
+        {w - 0.5f, -0.5f, 0.5f, 1.0f, u_max, v_min},
+        {-0.5f, h - 0.5f, 0.5f, 1.0f, u_min, v_max},
+        {w - 0.5f, h - 0.5f, 0.5f, 1.0f, u_max, v_max},
+    };
+    d.set_render_state(gpu::RenderState::ZENABLE, 0);
+    d.set_fvf(QUAD_FVF);
+    d.draw_primitive_up(gpu::PrimitiveType::TRIANGLESTRIP, 2, quad, sizeof quad[0]);
+    d.set_render_state(gpu::RenderState::ZENABLE, 1);
+}

@@ -1,0 +1,147 @@
+#pragma once
+// What the shader render paths keep per effect file: the effect, the handles
+// of the parameters the passes set, and the textures and render targets the
+// effect works with. A holder starts zeroed; its set-up fills it; release
+// drops every device object it holds.
+
+#include <cstdint>
+
+#include "backend/gpu/effect.h"
+
+class Camera;
+
+constexpr std::uint32_t SHADOW_MODE_DEPTH_TEXTURE = 0;  // depth texture + R5G6B5 target
+constexpr std::uint32_t SHADOW_MODE_FLOAT_TARGET = 1;   // R32F target + depth surface
+constexpr std::uint32_t SHADOW_MODE_FAILED = 2;         // no shadow map
+
+constexpr std::uint32_t SHADOW_MAP_SIZE = 2048;
+constexpr std::uint32_t CLOUD_MAP_SIZE = 256;
+constexpr std::uint32_t BLOOM_TARGET_SIZE = 256;
+
+// Holders of flags that have no effect of their own.
+struct EmptyEffect {
+    gpu::Ref<gpu::Effect> effect;
+    void release() { effect.reset(); }
+};
+
+struct ShadowMapEffect {
+    gpu::Ref<gpu::Effect> effect;
+    gpu::EffectHandle wvp_mtx = nullptr;
+    gpu::Ref<gpu::Texture> shadow_target;
+    gpu::Ref<gpu::Texture> shadow_depth_texture;
+    gpu::Ref<gpu::Surface> shadow_depth_surface;
+    gpu::Ref<gpu::Texture> cloud_texture;
+    gpu::Ref<gpu::Texture> cloth_texture;
+    float depth_bias = 0.0f;
+    float slope_scale_bias = 0.0f;
+    // Made by the set-up and owned by the holder (they are no scene objects).
+    Camera* light_camera = nullptr;
+    Camera* cloud_camera = nullptr;
+    float texture_bias[16] = {};
+    std::uint32_t shadow_mode = SHADOW_MODE_FAILED;
+
+    ShadowMapEffect() = default;
+    ShadowMapEffect(const ShadowMapEffect&) = delete;
+    ShadowMapEffect& operator=(const ShadowMapEffect&) = delete;
+    ~ShadowMapEffect();
+    void release();
+    // Back to the state of a new holder, cameras included.
+    void zero();
+};
+
+// Parameter handles of the main-lighting effect, in the order they are looked up.
+enum MainLightingParam : std::uint32_t {
+    ML_WVP_MTX,
+    ML_WV_MTX,
+    ML_PROJ_TEX_MTX,
+    ML_CLOUD_TEX_MTX,
+    ML_LIGHT_DIR,
+    ML_LIGHT_DIR2,
+    ML_EYE_POS,
+    ML_AMB_LIGHT_COLOR,
+    ML_DIFF_LIGHT_COLOR,
+    ML_SPEC_LIGHT_COLOR,
+    ML_ENV_FACTOR,
+    ML_ALPHA_FACTOR,
+    ML_DIFF_SAMP,
+    ML_SHADOW_SAMP,
+    ML_PROJ_SAMP,
+    ML_NORMAL_SAMP,
+    ML_ENV_SAMP,
+    ML_DIFFUSE_TEX,
+    ML_SHADOW_TEX,
+    ML_PROJ_TEX,
+    ML_NORMAL_TEX,
+    ML_ENV_TEX,
+    ML_PARAM_COUNT
+};
+enum MainLightingTechnique : std::uint32_t {
+    ML_MAINLIGHTING_HW,
+    ML_MAINLIGHTING_SW,
+    ML_CLOTH_HW,
+    ML_CLOTH_SW,
+    ML_SKYBOX,
+    ML_TECHNIQUE_COUNT
+};
+extern const char* const MAIN_LIGHTING_PARAM_NAMES[ML_PARAM_COUNT];
+extern const char* const MAIN_LIGHTING_TECHNIQUE_NAMES[ML_TECHNIQUE_COUNT];
+
+struct MainLightingEffect {
+    gpu::Ref<gpu::Effect> effect;
+    gpu::EffectHandle params[ML_PARAM_COUNT] = {};
+    gpu::EffectHandle techniques[ML_TECHNIQUE_COUNT] = {};
+    // Ours: 1 when a normal map is bound for the material being drawn.
+    gpu::EffectHandle use_normal_map = nullptr;
+    std::uint32_t target_width = 0, target_height = 0;
+    gpu::Ref<gpu::Texture> scene_texture;
+    gpu::Ref<gpu::Surface> scene_surface;
+    gpu::Ref<gpu::Surface> scene_depth;
+    gpu::Ref<gpu::Texture> env_texture;
+    gpu::Ref<gpu::Surface> saved_back_buffer;
+    gpu::Ref<gpu::Surface> saved_depth;
+
+    void release();
+};
+
+// Handles shared by the bloom and post-process effects.
+enum BloomParam : std::uint32_t {
+    BLOOM_TEX_RENDERTARGET,
+    BLOOM_TEX_RENDERTARGET2,
+    BLOOM_TEX_RENDERTARGET3,
+    BLOOM_SAMP_RENDERTARGET,
+    BLOOM_SAMP_RENDERTARGET2,
+    BLOOM_SAMP_RENDERTARGET3,
+    BLOOM_SAMPLE_OFFSETS,
+    BLOOM_SAMPLE_WEIGHTS,
+    BLOOM_PARAM_COUNT
+};
+extern const char* const BLOOM_PARAM_NAMES[BLOOM_PARAM_COUNT];
+
+struct BloomEffect {
+    gpu::Ref<gpu::Effect> effect;
+    gpu::EffectHandle params[BLOOM_PARAM_COUNT] = {};
+    gpu::Ref<gpu::Texture> bloom_target1;
+    gpu::Ref<gpu::Texture> bloom_target2;
+
+    void release();
+};
+
+enum PostProcessParam : std::uint32_t {
+    PP_TEX_RENDERTARGET,
+    PP_SAMP_RENDERTARGET,
+    PP_TEX_BLOOM,
+    PP_SAMP_BLOOM,
+    PP_TEX_RENDERTARGET2,
+    PP_SAMP_RENDERTARGET2,
+    PP_TEX_RENDERTARGET3,
+    PP_SAMP_RENDERTARGET3,
+    PP_PARAM_COUNT
+};
+extern const char* const POST_PROCESS_PARAM_NAMES[PP_PARAM_COUNT];
+
+struct PostProcessEffect {
+    gpu::Ref<gpu::Effect> effect;
+    gpu::EffectHandle params[PP_PARAM_COUNT] = {};
+
+    void release();
+};

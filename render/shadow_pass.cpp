@@ -1,0 +1,39 @@
+#include "render/shadow_pass.h"
+
+void begin_shadow_pass(gpu::Device& device, float depth_bias, float slope_scale_bias,
+                       std::uint32_t size, gpu::Ref<gpu::Surface>* saved_target,
+                       gpu::Ref<gpu::Surface>* saved_depth, gpu::Surface* colour_surface,
+                       gpu::Surface* depth_surface, bool depth_texture) {
+    if (saved_target != nullptr) *saved_target = device.get_render_target(0);
+    if (saved_depth != nullptr) *saved_depth = device.get_depth_stencil_surface();
+    device.set_render_target(0, colour_surface);
+    device.set_depth_stencil_surface(depth_surface);
+    if (depth_texture) {
+        device.set_render_state(gpu::RenderState::DEPTHBIAS, gpu::float_bits(depth_bias));
+        device.set_render_state(gpu::RenderState::SLOPESCALEDEPTHBIAS,
+                                gpu::float_bits(slope_scale_bias));
+        device.set_render_state(gpu::RenderState::COLORWRITEENABLE, 0);
+    }
+    device.set_render_state(gpu::RenderState::ALPHATESTENABLE, 0);
+    device.set_render_state(gpu::RenderState::CLIPPLANEENABLE, 0);
+    if (depth_texture)
+        device.clear(gpu::CLEAR_ZBUFFER, 0, 1.0f, 0);
+    else
+        device.clear(gpu::CLEAR_TARGET | gpu::CLEAR_ZBUFFER, 0xFFFFFFFF, 1.0f, 0);
+    const std::uint32_t inner = size > 2 ? size - 2 : size;
+    device.set_viewport(gpu::Viewport{1, 1, inner, inner, 0.0f, 1.0f});
+}
+
+void end_shadow_pass(gpu::Device& device, std::uint32_t width, std::uint32_t height,
+                     gpu::Ref<gpu::Surface>* saved_target, gpu::Ref<gpu::Surface>* saved_depth) {
+    device.set_viewport(gpu::Viewport{0, 0, width, height, 0.0f, 1.0f});
+    device.set_render_state(gpu::RenderState::SLOPESCALEDEPTHBIAS, 0);
+    device.set_render_state(gpu::RenderState::DEPTHBIAS, 0);
+    // Binding the target resets the viewport to its size; set ours again after.
+    if (saved_target != nullptr) device.set_render_target(0, saved_target->get());
+    if (saved_depth != nullptr) device.set_depth_stencil_surface(saved_depth->get());
+    device.set_viewport(gpu::Viewport{0, 0, width, height, 0.0f, 1.0f});
+    device.set_render_state(gpu::RenderState::COLORWRITEENABLE, 0xF);
+    if (saved_depth != nullptr) saved_depth->reset();
+    if (saved_target != nullptr) saved_target->reset();
+}

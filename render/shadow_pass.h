@@ -1,0 +1,23 @@
+#pragma once
+// Switching the device into a shadow-map pass and back. Between the two
+// calls the caller owns the saved target and depth surface references, and
+// end_shadow_pass gives them back.
+
+#include <cstdint>
+
+#include "backend/gpu/device.h"
+
+// Saves render target 0 and the depth surface, binds the shadow surfaces,
+// clears them (depth only with a depth texture, else colour to white as
+// well) and keeps the outermost ring of texels out of the viewport, so that
+// lookups beyond the map read "lit". With a depth texture the two depth
+// biases are set and colour writes switched off.
+void begin_shadow_pass(gpu::Device& device, float depth_bias, float slope_scale_bias,
+                       std::uint32_t size, gpu::Ref<gpu::Surface>* saved_target,
+                       gpu::Ref<gpu::Surface>* saved_depth, gpu::Surface* colour_surface,
+                       gpu::Surface* depth_surface, bool depth_texture);
+
+// Puts back the viewport of the given size, the biases, colour writes and
+// the saved surfaces, and drops the saved references.
+void end_shadow_pass(gpu::Device& device, std::uint32_t width, std::uint32_t height,
+                     gpu::Ref<gpu::Surface>* saved_target, gpu::Ref<gpu::Surface>* saved_depth);

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "backend/gpu/effect.h"
+#include "kernel/interfaces.h"
+#include "kernel/repository.h"
+#include "render/default_renderer.h"
+#include "render/effects/effect_loader.h"
+#include "render/render_device.h"
+
+namespace {
+
+// Runs in the source tree, where the shipped effect files are loose files.
+class SourceFolder {
+public:
+    SourceFolder() {
+        saved = std::filesystem::current_path();
+        const char* root = std::getenv("ZORELS_SOURCE_DIR");
+        std::filesystem::current_path(root != nullptr ? root : ".");
+    }
+    ~SourceFolder() { std::filesystem::current_path(saved); }
+
+private:
+    std::filesystem::path saved;
+};
+
+// An OpenGL device of a size where a bloom shows a few pixels wide.
+gpu::Ref<gpu::Device> make_gl_device(const gpu::DeviceOptions& options) {
+    gpu::DeviceOptions o = options;
+    o.present.width = 512;
+    o.present.height = 512;
+    return gpu::create_device(o);
+}
+
+int brightness(gpu::Color c) {
+    return int((c >> 16) & 0xFF) + int((c >> 8) & 0xFF) + int(c & 0xFF);
+}
+
+struct LitVertex {
+    float x, y, z;
+    float nx, ny, nz;
+    float u, v;
+};
+constexpr std::uint32_t LIT_FVF = gpu::FVF_XYZ | gpu::FVF_NORMAL | gpu::FVF_TEX1;
+
+// A square facing the sun fills a 16 x 16 target; its shadow-map lookups
+// land on the left half of the map for the left half of the square. The map
+// holds "far" on the left and "near" on the right, so only the right half is
+// in shadow.
+TEST(DefaultPixels, ShadowedSpotIsDarkerThanALitOne) {
+    SourceFolder folder;
+    gpu::DeviceOptions options;
+    options.present.width = 16;
+    options.present.height = 16;
+    auto device = gpu::create_device(options);
+    ASSERT_TRUE(device) << "no OpenGL 3.3 core device";
+    gpu::Ref<gpu::Effect> effect;
+    std::string errors;
+    ASSERT_TRUE(
+        load_effect_file(device.get(), "Data/Shaders/default/main_lighting.fx", &effect, &errors))
+        << errors;
+    auto target = device->create_texture(16, 16, 1, gpu::USAGE_RENDERTARGET, gpu::Format::A8R8G8B8,
+                                         gpu::Pool::DEFAULT);
+    auto depth = device->create_texture(16, 16, 1, gpu::USAGE_DEPTHSTENCIL, gpu::Format::D24S8,
+                                        gpu::Pool::DEFAULT);
+    auto float_map = device->create_texture(16, 16, 1, gpu::USAGE_RENDERTARGET, gpu::Format::R32F,
+                                            gpu::Pool::DEFAULT);
+    auto float_depth = device->create_depth_stencil_surface(16, 16, gpu::Format::D24S8);
+    ASSERT_TRUE(target && depth && float_map && float_depth);
+
+    // The maps: depth 1.0 on the left half, 0.25 on the right.
+    device->set_render_target(0, target->get_surface_level(0).get());
+    device->set_depth_stencil_surface(depth->get_surface_level(0).get());
+    device->clear(gpu::CLEAR_ZBUFFER, 0, 1.0f, 0);
+    device->set_viewport(gpu::Viewport{8, 0, 8, 16, 0, 1});
+    device->clear(gpu::CLEAR_ZBUFFER, 0, 0.25f, 0);
+    device->set_render_target(0, float_map->get_surface_level(0).get());
+    device->set_depth_stencil_surface(float_depth.get());
+    device->clear(gpu::CLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+    device->set_viewport(gpu::Viewport{8, 0, 8, 16, 0, 1});
+    device->clear(gpu::CLEAR_TARGET, 0x40404040, 1.0f, 0);
+    device->set_depth_stencil_surface(nullptr);
+
+    auto param = [&](const char* n) { return effect->get_parameter_by_name(n); };
+    effect->set_matrix(param("g_wvp_mtx"), gpu::identity_matrix());
+    effect->set_matrix(param("g_wv_mtx"), gpu::identity_matrix());
+    // Object x, y in -1..1 to map u, v in 0..1 (rows top first), compared at depth 0.5.
+    effect->set_matrix(param("g_proj_tex_mtx"),
+                       gpu::Matrix{0.5f, 0, 0, 0, 0, -0.5f, 0, 0, 0, 0, 0, 0, 0.5f, 0.5f, 0.5f, 1});
+    effect->set_vector(param("g_light_dir"), {0, 0, 1, 1});
+    effect->set_vector(param("g_light_dir2"), {0, 0, 1, 1});
+    effect->set_vector(param("g_eye_pos"), {0, 0, -5, 1});
+    effect->set_vector(param("g_amb_light_color"), {0.1f, 0.1f, 0.1f, 1});
+    effect->set_vector(param("g_diff_light_color"), {0.8f, 0.8f, 0.8f, 1});
+    effect->set_vector(param("g_spec_light_color"), {0, 0, 0, 0});
+
+    const LitVertex quad[4] = {{-1, 1, 0.5f, 0, 0, -1, 0, 0},
+                               {1, 1, 0.5f, 0, 0, -1, 1, 0},
+                               {-1, -1, 0.5f, 0, 0, -1, 0, 1},
+                               {1, -1, 0.5f, 0, 0, -1, 1, 1}};
+    struct Case {
+        const char* technique;
+        gpu::Texture* map;
+    } cases[] = {{"mainlighting_hw", depth.get()}, {"mainlighting_sw", float_map.get()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.technique);
+        device->set_render_target(0, target->get_surface_level(0).get());
+        device->clear(gpu::CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        device->set_render_state(gpu::RenderState::ZENABLE, 0);
+        device->set_render_state(gpu::RenderState::CULLMODE, gpu::CULL_NONE);
+        effect->set_texture(param("g_shadow_tex"), c.map);
+        ASSERT_TRUE(effect->set_technique(effect->get_technique_by_name(c.technique)));
+        std::uint32_t passes = 0;
+        ASSERT_TRUE(effect->begin(&passes, 0));
+        for (std::uint32_t p = 0; p < passes; ++p) {
+            effect->begin_pass(p);
+            device->set_fvf(LIT_FVF);
+            device->draw_primitive_up(gpu::PrimitiveType::TRIANGLESTRIP, 2, quad, sizeof quad[0]);
+            effect->end_pass();
+        }
+        effect->end();
+        gpu::Image img;
+        ASSERT_TRUE(device->read_surface(*target->get_surface_level(0), img));
+        const int lit = brightness(img.at(3, 8));
+        const int shadowed = brightness(img.at(12, 8));
+        EXPECT_GT(lit, shadowed + 200) << lit << " vs " << shadowed;
+        EXPECT_GT(shadowed, 0);  // the ambient light still shows
+    }
+}
+
+// A small white square in the off-screen scene: with bloom the pixels just
+// beside it light up on the back buffer; with the plain composite they stay dark.
+TEST(DefaultPixels, BloomBrightensAroundABrightObject) {
+    SourceFolder folder;
+    Repository repository;
+    repository.add_default_variables(nullptr);
+    Repository* previous = g_repository;
+    g_repository = &repository;
+    RenderDevice::set_device_maker(&make_gl_device);
+    {
+        RenderDevice render_device;
+        ASSERT_EQ(render_device.create(nullptr), RESULT_OK);
+        RenderContext context;
+        context.device = &render_device;
+        int beside[2] = {};
+        for (bool bloom_on : {true, false}) {
+            DefaultRenderer renderer;
+            ASSERT_EQ(renderer.init(&context), RESULT_OK);
+            ASSERT_TRUE(renderer.get_features().scene_to_target);
+            renderer.get_features().bloom_on = bloom_on;
+            gpu::Device& d = *render_device.get_device();
+            const std::uint32_t w = render_device.get_back_buffer_width();
+            const std::uint32_t h = render_device.get_back_buffer_height();
+            renderer.begin_scene_target();
+            d.clear(gpu::CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+            d.set_viewport(gpu::Viewport{w / 2 - 20, h / 2 - 20, 40, 40, 0, 1});
+            d.clear(gpu::CLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+            d.set_viewport(gpu::Viewport{0, 0, w, h, 0, 1});
+            renderer.render_bloom();
+            renderer.compose_to_back_buffer();
+            gpu::Image img;
+            ASSERT_TRUE(d.read_surface(*d.get_back_buffer(), img));
+            EXPECT_GT(brightness(img.at(w / 2, h / 2)), 700);
+            // The few pixels right of the square's edge.
+            for (std::uint32_t x = w / 2 + 21; x < w / 2 + 33; ++x)
+                beside[bloom_on ? 0 : 1] += brightness(img.at(x, h / 2));
+            EXPECT_LT(brightness(img.at(4, 4)), 10);
+        }
+        EXPECT_EQ(beside[1], 0);
+        EXPECT_GT(beside[0], 100);
+    }
+    RenderDevice::set_device_maker(nullptr);
+    g_repository = previous;
+}
+
+}  // namespace
