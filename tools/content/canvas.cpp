@@ -274,10 +274,10 @@ void draw_ball_icon(Image& image, float cx, float cy, float radius, Colour base,
             const float nz = std::sqrt(std::max(0.0f, 1.0f - nx * nx - ny * ny));
             const float lx = -0.45f, ly = -0.6f, lz = 0.66f;
             const float diffuse = std::max(0.0f, nx * lx + ny * ly + nz * lz);
-            const float spec =
+            const float specular_term =
                 std::pow(std::max(0.0f, nz * 0.93f + (nx * lx + ny * ly) * 0.4f), 24.0f);
             Colour c = scaled(base, 0.35f + 0.75f * diffuse);
-            c = mix(c, highlight, clamp01(spec));
+            c = mix(c, highlight, clamp01(specular_term));
             c.a = 1.0f;
             return c;
         });

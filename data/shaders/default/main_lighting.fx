@@ -100,7 +100,7 @@ fragment {
     float sun = max(dot(n, to_sun), 0.0) * lit * cloud;
     float fill = max(dot(n, to_fill), 0.0) * FILL_LIGHT;
     vec3 h = normalize(to_sun + to_eye);
-    float spec = pow(max(dot(n, h), 0.0), SPECULAR_POWER) * lit * cloud;
+    float specular_term = pow(max(dot(n, h), 0.0), SPECULAR_POWER) * lit * cloud;
     vec4 albedo = texture(g_diff_samp, v_uv);
     vec3 env = vec3(0.0);
     if (g_env_factor > 0.0 && dot(v_view_normal, v_view_normal) > 1e-12) {
@@ -108,7 +108,7 @@ fragment {
       env = texture(g_env_samp, vec2(vn.x * 0.5 + 0.5, 0.5 - vn.y * 0.5)).rgb;
     }
     vec3 colour = albedo.rgb * (g_amb_light_color.rgb + g_diff_light_color.rgb * (sun + fill)) +
-                  g_spec_light_color.rgb * spec + env * g_env_factor;
+                  g_spec_light_color.rgb * specular_term + env * g_env_factor;
     return vec4(colour, albedo.a * g_alpha_factor);
   }
   void fs_lighting_hw() { o_color = shade(lit_hw(), true); }
