@@ -5,11 +5,11 @@
 #include "game/game_type_table.h"
 #include "game/level/level.h"
 #include "game/looping_machine_sound.h"
-#include "game/module_calls.h"
 #include "game/player.h"
 #include "kernel/interfaces.h"
 #include "kernel/log.h"
 #include "kernel/repository.h"
+#include "physic/physic_interface.h"
 #include "physic/physic_object.h"
 #include "scene/engine_interface.h"
 #include "scene/object_list.h"
@@ -122,7 +122,7 @@ std::uint32_t TargetInterface::load_level(std::int32_t level_number) {
 
     if (!sound_script_loaded_) {
         sound_manager.load_contact_rules(SOUND_SCRIPT_PATH);
-        add_physic_contact_listener(&sound_manager);
+        if (g_physic != nullptr) g_physic->add_contact_listener(&sound_manager);
         sound_script_loaded_ = true;
     }
 

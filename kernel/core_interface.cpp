@@ -15,14 +15,7 @@
 #include "platform/platform_interface.h"
 #include "render/render_interface.h"
 #include "scene/engine_interface.h"
-
-#ifdef ZORELS_WITH_LIVE_OBJECTS
 #include "scene/live_objects.h"
-#else
-// Until the scene library joins the build the core holds no list: every
-// walk is empty and every query finds nothing.
-class LiveObjects {};
-#endif
 
 RunMode g_run_mode = RUN_MODE_NONE;
 
@@ -172,14 +165,9 @@ void CoreInterface::read_running_flag() {
 }
 
 ObjectList* CoreInterface::get_object_list() const {
-#ifdef ZORELS_WITH_LIVE_OBJECTS
     return objects->get_object_list();
-#else
-    return nullptr;
-#endif
 }
 
-#ifdef ZORELS_WITH_LIVE_OBJECTS
 
 void CoreInterface::add_object(EngineObject* object) { objects->add_object(object); }
 
@@ -212,51 +200,3 @@ std::uint16_t CoreInterface::find_objects_near_part(EngineObject* asker, float r
     return objects->find_objects_near_part(asker, radius, part, skip_static);
 }
 void CoreInterface::reset_objects(std::uint32_t arg) { objects->reset_objects(arg); }
-
-#else
-
-void CoreInterface::add_object(EngineObject* object) { (void)object; }
-
-std::uint32_t CoreInterface::set_object_list(ObjectList* list) {
-    (void)list;
-    if (timer) timer->reset = true;
-    return RESULT_OK;
-}
-
-void CoreInterface::begin_iteration() {}
-EngineObject* CoreInterface::next_object() { return nullptr; }
-void CoreInterface::end_iteration() {}
-EngineObject* CoreInterface::find_tagged_object(std::uint16_t tag) {
-    (void)tag;
-    return nullptr;
-}
-EngineObject* CoreInterface::find_object_by_id(std::uint16_t object_id) {
-    (void)object_id;
-    return nullptr;
-}
-void CoreInterface::find_nearest_of_type(EngineObject* from, std::uint32_t type_id,
-                                         EngineObject** out, float* distance) {
-    (void)from;
-    (void)type_id;
-    if (out != nullptr) *out = nullptr;
-    if (distance != nullptr) *distance = 0.0f;
-}
-std::uint16_t CoreInterface::find_objects_near_point(EngineObject* asker, const Vector3* point,
-                                                     float radius, bool skip_static) {
-    (void)asker;
-    (void)point;
-    (void)radius;
-    (void)skip_static;
-    return 0;
-}
-std::uint16_t CoreInterface::find_objects_near_part(EngineObject* asker, float radius,
-                                                    std::uint32_t part, bool skip_static) {
-    (void)asker;
-    (void)radius;
-    (void)part;
-    (void)skip_static;
-    return 0;
-}
-void CoreInterface::reset_objects(std::uint32_t arg) { (void)arg; }
-
-#endif

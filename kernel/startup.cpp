@@ -2,6 +2,7 @@
 
 #include "backend/window/window_system.h"
 #include "game/target_interface.h"
+#include "input/input_interface.h"
 #include "kernel/core_interface.h"
 #include "kernel/core_services.h"
 #include "kernel/debug_gui.h"
@@ -10,21 +11,11 @@
 #include "kernel/interfaces.h"
 #include "kernel/kernel.h"
 #include "kernel/repository.h"
+#include "physic/physic_interface.h"
 #include "platform/platform_interface.h"
 #include "render/render_interface.h"
-
-#ifdef ZORELS_WITH_INPUT
-#include "input/input_interface.h"
-#endif
-#ifdef ZORELS_WITH_SOUND
-#include "sound/sound_interface.h"
-#endif
-#ifdef ZORELS_WITH_PHYSIC
-#include "physic/physic_interface.h"
-#endif
-#ifdef ZORELS_WITH_SCENE
 #include "scene/engine_interface.h"
-#endif
+#include "sound/sound_interface.h"
 
 void register_modules(Kernel* kernel) {
     // Registration results are not looked at: the second "Debug GUI" is
@@ -32,21 +23,13 @@ void register_modules(Kernel* kernel) {
     kernel->register_interface("Debug GUI", new ObjectFactory<DebugGui>(), true);
     kernel->register_interface("CoreInterface", new ObjectFactory<CoreInterface>(), true);
     kernel->register_interface("PlatformInterface", new ObjectFactory<PlatformInterface>(), true);
-#ifdef ZORELS_WITH_INPUT
     kernel->register_interface("InputInterface", new ObjectFactory<InputInterface>(), true);
-#endif
-#ifdef ZORELS_WITH_SOUND
     kernel->register_interface("SoundInterface", new ObjectFactory<SoundInterface>(), true);
-#endif
     kernel->register_interface("RenderInterface", new ObjectFactory<RenderInterface>(), true);
-#ifdef ZORELS_WITH_PHYSIC
     kernel->register_interface("PhysicInterface", new ObjectFactory<PhysicInterface>(), true);
-#endif
     kernel->register_interface("GameInterface", new ObjectFactory<GameInterface>(), true);
     kernel->register_interface("TargetInterface", new ObjectFactory<TargetInterface>(), true);
-#ifdef ZORELS_WITH_SCENE
     kernel->register_interface("Zorel Engine", new ObjectFactory<EngineInterface>(), true);
-#endif
 }
 
 void destroy_kernel() {
