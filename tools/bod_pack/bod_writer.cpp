@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <unordered_set>
 
 namespace bod_pack {
 namespace {
@@ -33,6 +34,31 @@ std::uint32_t get_u16(const std::vector<std::uint8_t>& data, std::size_t at) {
 std::uint32_t get_u32_be(const std::vector<std::uint8_t>& data, std::size_t at) {
     return static_cast<std::uint32_t>(data[at]) << 24 | static_cast<std::uint32_t>(data[at + 1]) << 16 |
            static_cast<std::uint32_t>(data[at + 2]) << 8 | static_cast<std::uint32_t>(data[at + 3]);
+}
+
+// Reads a whole file, refusing one that could never fit the archive and one
+// that comes back shorter than its size: a read error must not end the copy
+// early and pack a truncated file as if it were whole.
+bool read_file(const std::filesystem::path& file, std::vector<std::uint8_t>& out,
+               std::string& error) {
+    std::error_code code;
+    const std::uintmax_t size = std::filesystem::file_size(file, code);
+    if (code) {
+        error = "cannot read " + file.string() + ": " + code.message();
+        return false;
+    }
+    if (size > ARCHIVE_LIMIT) {
+        error = "too large for the archive: " + file.string();
+        return false;
+    }
+    std::ifstream stream(file, std::ios::binary);
+    out.assign(static_cast<std::size_t>(size), 0);
+    if (!stream ||
+        !stream.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(size))) {
+        error = "cannot read " + file.string() + " whole";
+        return false;
+    }
+    return true;
 }
 
 std::string extension_of(const std::string& name) {
@@ -107,15 +133,20 @@ bool collect_files(const std::string& root, const std::string& folder,
         return false;
     }
     std::sort(files.begin(), files.end());
+    // The reader finds only the first of two entries with one name, so a
+    // second file folding to a taken name (a case clash, or the same name
+    // under two roots) would be packed but never read.
+    std::unordered_set<std::string> taken;
+    for (const PackEntry& entry : out) taken.insert(entry.name);
     for (const fs::path& file : files) {
         PackEntry entry;
         entry.name = stored_name(fs::relative(file, root).generic_string());
-        std::ifstream stream(file, std::ios::binary);
-        if (!stream) {
-            error = "cannot read " + file.string();
+        if (!taken.insert(entry.name).second) {
+            error = "two files would be stored as " + entry.name + " (the second is " +
+                    file.string() + ")";
             return false;
         }
-        entry.data.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+        if (!read_file(file, entry.data, error)) return false;
         out.push_back(std::move(entry));
     }
     return true;

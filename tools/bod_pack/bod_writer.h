@@ -18,13 +18,17 @@ struct PackEntry {
 // become "\", letters lower case.
 std::string stored_name(const std::string& relative_path);
 
-// The whole archive as bytes. False (with `error` set) when a name does not
-// fit an entry or the archive would pass 2 GiB.
+// The whole archive as bytes, entries as given. False (with `error` set) when
+// a name is empty or longer than 255 characters (an entry keeps 256 bytes with
+// the terminator) or the archive would pass 2 GiB. Repeated names are written
+// as given; collect_files is where the packer refuses them.
 bool build_archive(const std::vector<PackEntry>& entries, std::vector<std::uint8_t>& out,
                    std::string& error);
 
-// Every regular file under root/folder, named by its path from root, in
-// sorted order so that two builds of the same tree are identical.
+// Appends every regular file under root/folder, named by its path from root,
+// in sorted order so that two builds of the same tree are identical. False
+// (with `error` set) when a file cannot be read whole, or when its stored name
+// is already in `out` or taken by another file of the folder.
 bool collect_files(const std::string& root, const std::string& folder,
                    std::vector<PackEntry>& out, std::string& error);
 

@@ -15,12 +15,7 @@ constexpr float DEG = PI / 180.0f;
 int only(float) { return 0; }
 
 // A box-shaped piece of road: floor on top (subset 0), sides (subset 1).
-Mesh road_mesh() {
-    Mesh m;
-    m.add_material(material("floor"));
-    m.add_material(material("side"));
-    return m;
-}
+Mesh road_mesh() { return mesh_with({"floor", "side"}); }
 
 // Side profile (z, y) of one convex road piece extruded across x = +-half_width;
 // the first wall of the polygon is the walking surface.
@@ -32,11 +27,11 @@ void road_profile(Mesh& m, const std::vector<std::pair<float, float>>& profile, 
 // Tube along z from z0 to z1 with open ends (the ball rolls inside).
 void add_tube_z(Mesh& m, float r_out, float r_in, float z0, float z1, int subset,
                 const Transform& place = {}) {
-    const Transform along_z = rotate_x(PI / 2).then(place);
-    add_lathe(m, along_z, {{r_in, -z1}, {r_out, -z1}}, 24, subset, false);
-    add_lathe(m, along_z, {{r_out, -z1}, {r_out, -z0}}, 24, subset, false);
-    add_lathe(m, along_z, {{r_out, -z0}, {r_in, -z0}}, 24, subset, false);
-    add_lathe(m, along_z, {{r_in, -z0}, {r_in, -z1}}, 24, subset, false);
+    const Transform frame = along_z().then(place);
+    add_lathe(m, frame, {{r_in, -z1}, {r_out, -z1}}, 24, subset, false);
+    add_lathe(m, frame, {{r_out, -z1}, {r_out, -z0}}, 24, subset, false);
+    add_lathe(m, frame, {{r_out, -z0}, {r_in, -z0}}, 24, subset, false);
+    add_lathe(m, frame, {{r_in, -z0}, {r_in, -z1}}, 24, subset, false);
 }
 
 // Quarter bend of a tube about the y axis at radius `bend` (from +x to +z).
@@ -85,22 +80,18 @@ void add_bend_deck(Mesh& m, float r_in, float r_out, float top, float rise, int 
 
 void emit_ball_models(ModelSink& sink) {
     {
-        Mesh m;
-        m.add_material(material("marbleball"));
+        Mesh m = mesh_with({"marbleball"});
         add_sphere(m, {}, 0.2f, 24, 16, only);
         sink.emit("marbleball", m);
     }
     {
-        Mesh m;
-        m.add_material(material("metalball"));
+        Mesh m = mesh_with({"metalball"});
         add_sphere(m, {}, 0.25f, 24, 16, only);
         sink.emit("metal_ball", m);
     }
     {
         // A translucent skin around a small core that shows through it.
-        Mesh m;
-        m.add_material(material("airball"));
-        m.add_material(material("airball_core"));
+        Mesh m = mesh_with({"airball", "airball_core"});
         add_sphere(m, {}, 0.3f, 28, 18, only);
         add_sphere(m, {}, 0.15f, 16, 10, [](float) { return 1; });
         sink.emit("airball", m);
@@ -108,9 +99,7 @@ void emit_ball_models(ModelSink& sink) {
     {
         // The glowing core shows as an equator belt and two polar caps set into
         // the shell, so it reads even where the shell is drawn opaque.
-        Mesh m;
-        m.add_material(material("powerball"));
-        m.add_material(material("powerball_core"));
+        Mesh m = mesh_with({"powerball", "powerball_core"});
         add_sphere(m, {}, 0.2f, 24, 18, [](float lat) {
             const float a = std::fabs(lat);
             return (a < 0.18f || a > 1.25f) ? 1 : 0;
@@ -128,8 +117,7 @@ void emit_ball_models(ModelSink& sink) {
         {"stoneball_medium", "stone", 0.35f},     {"stoneball_small", "stone", 0.25f},
     };
     for (const auto& s : spheres) {
-        Mesh m;
-        m.add_material(material(s.kind));
+        Mesh m = mesh_with({s.kind});
         add_sphere(m, {}, s.radius, 24, 16, only);
         sink.emit(s.name, m);
     }
@@ -218,20 +206,17 @@ void emit_block_models(ModelSink& sink, const std::vector<PlatformSize>& platfor
 
     // Edges: low walls centred on their origin, for the sides of the road.
     {
-        Mesh m;
-        m.add_material(material("side"));
+        Mesh m = mesh_with({"side"});
         add_box(m, {}, {2.0f, 0.15f, 0.1f}, 0, 0.5f);
         sink.emit("edge", m);
     }
     {
-        Mesh m;
-        m.add_material(material("side"));
+        Mesh m = mesh_with({"side"});
         add_box(m, {}, {1.0f, 0.15f, 0.1f}, 0, 0.5f);
         sink.emit("edge_one", m);
     }
     {
-        Mesh m;
-        m.add_material(material("side"));
+        Mesh m = mesh_with({"side"});
         add_box(m, at(0, -0.05f, 0), {2.0f, 0.1f, 0.1f}, 0, 0.5f);
         add_box(m, at(0, 0.1f, 0), {2.0f, 0.05f, 0.06f}, 0, 0.5f);
         sink.emit("edge_two", m);
@@ -239,8 +224,7 @@ void emit_block_models(ModelSink& sink, const std::vector<PlatformSize>& platfor
     for (const auto& [size, len] :
          {std::pair{"large", 2.0f}, std::pair{"medium", 1.5f}, std::pair{"small", 1.0f}}) {
         for (int mirror = 0; mirror < 2; ++mirror) {
-            Mesh m;
-            m.add_material(material("side"));
+            Mesh m = mesh_with({"side"});
             const Transform flip = mirror ? mirror_x() : Transform{};
             add_box(m, at(0, 0, -len * 0.5f + 0.1f).then(flip), {0.1f, 0.15f, len * 0.5f}, 0, 0.5f);
             add_box(m, at(len * 0.5f - 0.1f + 0.1f, 0, -len + 0.2f).then(flip),
@@ -253,25 +237,21 @@ void emit_block_models(ModelSink& sink, const std::vector<PlatformSize>& platfor
     for (const auto& [prefix, kind] :
          {std::pair{"pipe", "railmetal"}, std::pair{"glasspipe", "glass"}}) {
         {
-            Mesh m;
-            m.add_material(material(kind));
+            Mesh m = mesh_with({kind});
             add_tube_z(m, 0.4f, 0.34f, -1.0f, 1.0f, 0);
             sink.emit(prefix, m);
         }
         {
-            Mesh m;
-            m.add_material(material(kind));
+            Mesh m = mesh_with({kind});
             add_tube_bend(m, 1.0f, 0.4f, 0.34f, 0);
             sink.emit(std::string(prefix) + "_bend", m);
         }
         {
             // A flared mouth that catches the ball and narrows into the pipe.
-            Mesh m;
-            m.add_material(material(kind));
-            const Transform along_z = rotate_x(PI / 2);
-            add_lathe(m, along_z, {{0.4f, -1.0f}, {0.4f, 0.0f}, {0.7f, 0.5f}, {0.75f, 0.5f}}, 24, 0,
-                      false);
-            add_lathe(m, along_z, {{0.64f, 0.5f}, {0.34f, 0.05f}, {0.34f, -1.0f}, {0.4f, -1.0f}},
+            Mesh m = mesh_with({kind});
+            add_lathe(m, along_z(), {{0.4f, -1.0f}, {0.4f, 0.0f}, {0.7f, 0.5f}, {0.75f, 0.5f}}, 24,
+                      0, false);
+            add_lathe(m, along_z(), {{0.64f, 0.5f}, {0.34f, 0.05f}, {0.34f, -1.0f}, {0.4f, -1.0f}},
                       24, 0, false);
             sink.emit(std::string(prefix) + "_start", m);
         }

@@ -230,6 +230,17 @@ void draw_text(Image& image, float x, float y, std::string_view text, const Text
     });
 }
 
+TextStyle title_style(float scale) {
+    TextStyle s;
+    s.scale = scale;
+    s.top = hex(0xFFE9A0);
+    s.bottom = hex(0xFF7A1A);
+    s.outline = 6;
+    s.outline_colour = hex(0x2A1204);
+    s.shadow = 10;
+    return s;
+}
+
 void draw_text_centred(Image& image, float centre_x, float y, std::string_view text,
                        const TextStyle& style) {
     draw_text(image, std::round(centre_x - text_width(text, style.scale) * 0.5f), y, text, style);

@@ -125,6 +125,10 @@ struct TextStyle {
     Colour glow_colour = hex(0xFFD27A, 0.8f);
 };
 
+// The game's name as the splash and the menu logo letter it: gold fading to
+// orange, a dark brown outline and a deep drop shadow.
+TextStyle title_style(float scale);
+
 // Draws one line of text with the style's glow, shadow, outline and a
 // vertical gradient fill; (x, y) is the top-left of the letters.
 void draw_text(Image& image, float x, float y, std::string_view text, const TextStyle& style);

@@ -111,14 +111,7 @@ void emit_effect_textures(OutputTree& out) {
             return mix(hex(0x2F6DB5), hex(0xCFE6F5),
                        y / 512.0f + 0.1f * fbm2(x / 128.0f, y / 128.0f, 0, 4, 501));
         });
-        TextStyle s;
-        s.scale = 24;
-        s.top = hex(0xFFE9A0);
-        s.bottom = hex(0xFF7A1A);
-        s.outline = 6;
-        s.outline_colour = hex(0x2A1204);
-        s.shadow = 10;
-        draw_text_centred(img, 512, 150, "ZORELS", s);
+        draw_text_centred(img, 512, 150, "ZORELS", title_style(24));
         TextStyle small;
         small.scale = 5;
         small.outline = 2;

@@ -12,15 +12,6 @@ namespace {
 
 constexpr float PI = std::numbers::pi_v<float>;
 
-Mesh with(std::initializer_list<const char*> kinds) {
-    Mesh m;
-    for (const char* k : kinds) m.add_material(material(k));
-    return m;
-}
-
-Transform along_x() { return rotate_z(-PI / 2); }
-Transform along_z() { return rotate_x(PI / 2); }
-
 // Inside of a spherical bowl of radius r centred at (0, cy, 0), from the
 // bottom up to the rim height; the surface faces up and inward.
 void add_bowl_inside(Mesh& m, float cy, float r, float rim_y, int subset) {
@@ -38,7 +29,7 @@ void add_bowl_inside(Mesh& m, float cy, float r, float rim_y, int subset) {
 // A catching machine: a housing with the catch centred at (0, 0.38, 0).
 // Subsets: 0 housing, 1 trim, 2 inner metal, 3 glowing strips.
 Mesh catch_base(const char* housing) {
-    Mesh m = with({housing, "dullmetal", "shinymetal", "lamp"});
+    Mesh m = mesh_with({housing, "dullmetal", "shinymetal", "lamp"});
     // Two pillars left and right of the catch, joined by a back wall.
     add_box(m, at(0.45f, 0.35f, 0), {0.12f, 0.35f, 0.3f}, 0);
     add_box(m, at(-0.45f, 0.35f, 0), {0.12f, 0.35f, 0.3f}, 0);
@@ -54,7 +45,7 @@ Mesh catch_base(const char* housing) {
 // Moving parts of a catching machine; each uses all four subsets so that the
 // set-up's four render materials fit every part.
 Mesh catch_side(const char* housing) {
-    Mesh m = with({housing, "dullmetal", "shinymetal", "lamp"});
+    Mesh m = mesh_with({housing, "dullmetal", "shinymetal", "lamp"});
     add_box(m, {}, {0.05f, 0.12f, 0.18f}, 0);
     add_box(m, at(0.0f, 0.0f, 0.0f).then(at(0, 0.125f, 0)), {0.05f, 0.005f, 0.18f}, 1);
     add_box(m, at(0, -0.125f, 0), {0.05f, 0.005f, 0.18f}, 2);
@@ -63,7 +54,7 @@ Mesh catch_side(const char* housing) {
 }
 
 Mesh catch_lift(const char* housing) {
-    Mesh m = with({housing, "dullmetal", "shinymetal", "lamp"});
+    Mesh m = mesh_with({housing, "dullmetal", "shinymetal", "lamp"});
     add_cylinder(m, at(0, -0.02f, 0), 0.16f, 0.0f, 0.02f, 20, 0);
     add_cylinder(m, at(0, -0.04f, 0), 0.12f, 0.0f, 0.02f, 20, 1);
     add_torus(m, {}, 0.13f, 0.012f, 20, 6, 2);
@@ -85,7 +76,7 @@ void emit_machine_models(ModelSink& sink) {
     {
         // Pump: the nozzle's top is at y 0.2 so an air ball seats above it.
         // Subsets: 0 base, 1 tanks, 2 pipes, 3 nozzle, 4 glowing ring.
-        Mesh m = with({"dullmetal", "paintedmetal", "railmetal", "shinymetal", "lamp"});
+        Mesh m = mesh_with({"dullmetal", "paintedmetal", "railmetal", "shinymetal", "lamp"});
         add_cylinder(m, {}, 0.55f, 0.0f, 0.06f, 28, 0);
         add_frustum(m, {}, 0.16f, 0.0f, 0.1f, 0.2f, 20, 3);
         add_torus(m, at(0, 0.08f, 0), 0.22f, 0.025f, 24, 8, 4);
@@ -100,7 +91,7 @@ void emit_machine_models(ModelSink& sink) {
     {
         // Magnet: the head block is centred at (0, 0.5, 0) with faces at +-0.4;
         // its top cap reaches y 1.0. Subsets: 0 body, 1 pole plates, 2 stand.
-        Mesh m = with({"paintedmetal", "shinymetal", "dullmetal"});
+        Mesh m = mesh_with({"paintedmetal", "shinymetal", "dullmetal"});
         add_cylinder(m, {}, 0.35f, 0.0f, 0.08f, 24, 2);
         add_box(m, at(0, 0.5f, 0), {0.38f, 0.38f, 0.38f}, 0);
         add_box(m, at(0.39f, 0.5f, 0), {0.01f, 0.3f, 0.3f}, 1);
@@ -113,7 +104,7 @@ void emit_machine_models(ModelSink& sink) {
     {
         // Fan housing: origin at floor level, blowing along -z; the propeller
         // sits at (0, 0.75, 0) inside a shroud. Subsets: 0 body, 1 shroud, 2 grille.
-        Mesh m = with({"paintedmetal", "dullmetal", "railmetal"});
+        Mesh m = mesh_with({"paintedmetal", "dullmetal", "railmetal"});
         add_box(m, at(0, 0.04f, 0), {0.3f, 0.04f, 0.3f}, 1);
         add_box(m, at(0, 0.3f, 0.12f), {0.06f, 0.25f, 0.06f}, 0);
         const Transform axis = along_z().then(at(0, 0.75f, 0));
@@ -128,7 +119,7 @@ void emit_machine_models(ModelSink& sink) {
     {
         // Propeller: a disc about 0.45 across and 0.02 thick in its local x-y
         // plane, turning about its local z.
-        Mesh m = with({"plastic", "shinymetal"});
+        Mesh m = mesh_with({"plastic", "shinymetal"});
         for (int k = 0; k < 4; ++k) {
             add_box(m, at(0.12f, 0, 0).then(rotate_z(static_cast<float>(k) * PI / 2 + 0.3f)),
                     {0.105f, 0.035f, 0.01f}, 0);
@@ -138,7 +129,7 @@ void emit_machine_models(ModelSink& sink) {
     }
     {
         // Floor fan: a grate flush with the floor (top at y 0).
-        Mesh m = with({"dullmetal", "railmetal"});
+        Mesh m = mesh_with({"dullmetal", "railmetal"});
         add_lathe(m, {},
                   {{0.3f, -0.06f}, {0.4f, -0.06f}, {0.4f, 0.0f}, {0.3f, 0.0f}, {0.3f, -0.06f}}, 28,
                   0, false);
@@ -151,7 +142,7 @@ void emit_machine_models(ModelSink& sink) {
     }
     {
         // Flat propeller about 0.25 across, turning about its local y.
-        Mesh m = with({"plastic", "shinymetal"});
+        Mesh m = mesh_with({"plastic", "shinymetal"});
         for (int k = 0; k < 3; ++k) {
             add_box(m, at(0.065f, 0, 0).then(rotate_y(static_cast<float>(k) * 2 * PI / 3)),
                     {0.06f, 0.01f, 0.025f}, 0);
@@ -163,7 +154,7 @@ void emit_machine_models(ModelSink& sink) {
          {std::pair{"engine_small", 1.0f}, std::pair{"engine_large", 1.5f}}) {
         // Engines float on a downward flame at the origin; smoke leaves the
         // stack's outlet at (0, 1.3, -0.4) or (0, 2.0, -0.6) (k = 1.5).
-        Mesh m = with({"paintedmetal", "rustymetal", "dullmetal"});
+        Mesh m = mesh_with({"paintedmetal", "rustymetal", "dullmetal"});
         add_frustum(m, at(0, 0.05f * s, 0), 0.12f * s, 0.0f, 0.2f * s, 0.2f * s, 16, 2);
         add_box(m, at(0, 0.55f * s, 0), {0.35f * s, 0.3f * s, 0.35f * s}, 0);
         const float top = s > 1.0f ? 2.0f : 1.3f, back = s > 1.0f ? -0.6f : -0.4f;
@@ -173,14 +164,14 @@ void emit_machine_models(ModelSink& sink) {
     }
     {
         // Cannon foot: static pedestal, top at y 0.3.
-        Mesh m = with({"stone", "dullmetal"});
+        Mesh m = mesh_with({"stone", "dullmetal"});
         add_frustum(m, {}, 0.5f, 0.0f, 0.4f, 0.25f, 24, 0);
         add_cylinder(m, at(0, 0.25f, 0), 0.42f, 0.0f, 0.05f, 24, 1);
         sink.emit("cannon_foot", m);
     }
     {
         // Stand: a turntable with a yoke whose trunnions hold the barrel; centred.
-        Mesh m = with({"paintedmetal", "dullmetal"});
+        Mesh m = mesh_with({"paintedmetal", "dullmetal"});
         add_cylinder(m, at(0, -0.25f, 0), 0.38f, 0.0f, 0.08f, 24, 1);
         add_box(m, at(0.33f, 0.05f, 0), {0.05f, 0.25f, 0.15f}, 0);
         add_box(m, at(-0.33f, 0.05f, 0), {0.05f, 0.25f, 0.15f}, 0);
@@ -189,7 +180,7 @@ void emit_machine_models(ModelSink& sink) {
     {
         // Barrel along z: the muzzle points to -z, the breech to +z; a ball is
         // held at z -0.8 inside the bore (radius 0.26).
-        Mesh m = with({"shinymetal", "dullmetal"});
+        Mesh m = mesh_with({"shinymetal", "dullmetal"});
         const Transform az = along_z();
         add_lathe(m, az,
                   {{0.26f, 1.3f}, {0.34f, 1.3f}, {0.3f, -0.4f}, {0.26f, -0.4f}, {0.26f, 1.3f}}, 28,
@@ -202,7 +193,7 @@ void emit_machine_models(ModelSink& sink) {
     {
         // Lid: a hatch hinged at its origin, extending 0.5 along -z so its weight
         // turns it shut.
-        Mesh m = with({"dullmetal"});
+        Mesh m = mesh_with({"dullmetal"});
         add_box(m, at(0, 0, -0.25f), {0.22f, 0.02f, 0.25f}, 0);
         add_cylinder(m, along_x(), 0.03f, -0.2f, 0.2f, 10, 0);
         sink.emit("cannon_lid", m);
@@ -210,7 +201,7 @@ void emit_machine_models(ModelSink& sink) {
     {
         // Switch base: a ring around the button; subset 0 is the lit ring the
         // switch tints by its state.
-        Mesh m = with({"lamp", "paintedmetal"});
+        Mesh m = mesh_with({"lamp", "paintedmetal"});
         add_lathe(
             m, {},
             {{0.22f, -0.05f}, {0.42f, -0.05f}, {0.42f, 0.02f}, {0.22f, 0.02f}, {0.22f, -0.05f}}, 28,
@@ -220,7 +211,7 @@ void emit_machine_models(ModelSink& sink) {
     }
     {
         // Button: light and centred; its origin is level with the base's.
-        Mesh m = with({"plastic"});
+        Mesh m = mesh_with({"plastic"});
         add_cylinder(m, {}, 0.2f, -0.02f, 0.02f, 24, 0);
         sink.emit("switch_button", m);
     }
@@ -231,7 +222,7 @@ void emit_machine_models(ModelSink& sink) {
         // Checkpoint: a bowl whose inner surface (radius 0.45, centred 0.6 up)
         // seats a ball of radius 0.2 to 0.3 with its centre at 0.35 to 0.45.
         // Subsets: 0 pedestal, 1 bowl, 2 bowl inside, 3 the tinted lamp ring.
-        Mesh m = with({"stone", "dullmetal", "shinymetal", "lamp"});
+        Mesh m = mesh_with({"stone", "dullmetal", "shinymetal", "lamp"});
         add_frustum(m, {}, 0.5f, 0.0f, 0.35f, 0.12f, 24, 0);
         add_lathe(m, {}, {{0.2f, 0.12f}, {0.52f, 0.4f}, {0.52f, 0.5f}, {0.44f, 0.5f}}, 28, 1,
                   false);
@@ -243,7 +234,7 @@ void emit_machine_models(ModelSink& sink) {
         // Morph station: a cup whose ball rests near (0, 0.375, 0) and a beacon
         // arm whose box sits at (0.72, 1.15, 0).
         // Subsets: 0 body, 1 cup inside, 2 arm, 3 glowing beacon.
-        Mesh m = with({"paintedmetal", "shinymetal", "dullmetal", "lamp"});
+        Mesh m = mesh_with({"paintedmetal", "shinymetal", "dullmetal", "lamp"});
         add_lathe(m, {}, {{0.0f, 0.0f}, {0.5f, 0.0f}, {0.5f, 0.1f}, {0.45f, 0.45f}, {0.4f, 0.45f}},
                   28, 0, false);
         add_bowl_inside(m, 0.525f, 0.4f, 0.45f, 1);
@@ -257,7 +248,7 @@ void emit_machine_models(ModelSink& sink) {
           std::tuple{"platform_large", 1.5f, 1.15f, 1.4f, 0.275f}}) {
         // Hover: a round deck (floor on top, subset 0) over a hull (1) with a main
         // jet underneath and four steering nozzles (2).
-        Mesh m = with({"floor", "paintedmetal", "dullmetal"});
+        Mesh m = mesh_with({"floor", "paintedmetal", "dullmetal"});
         add_cylinder(m, at(0, deck - 0.02f, 0), radius, 0.0f, 0.02f, 32, 0);
         add_frustum(m, at(0, nozzle_y - 0.15f, 0), radius * 0.5f, 0.0f, radius,
                     deck - 0.02f - (nozzle_y - 0.15f), 32, 1);

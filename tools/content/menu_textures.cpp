@@ -165,13 +165,7 @@ void emit_menu_textures(OutputTree& out) {
     }
     {
         Image img(1024, 256);
-        TextStyle s;
-        s.scale = 26;
-        s.top = hex(0xFFE9A0);
-        s.bottom = hex(0xFF7A1A);
-        s.outline = 6;
-        s.outline_colour = hex(0x2A1204);
-        s.shadow = 10;
+        TextStyle s = title_style(26);
         s.shadow_colour = hex(0x000000, 0.5f);
         s.glow = 10;
         s.glow_colour = hex(0xFFC860, 0.55f);

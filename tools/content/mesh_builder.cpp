@@ -43,6 +43,24 @@ Transform rotate_z(float a) {
     return t;
 }
 
+namespace {
+
+// Two triangles over the quad a-b-c-d, corners in order round its edge.
+void add_quad(Mesh& mesh, std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
+              int subset) {
+    mesh.add_triangle(a, b, c, subset);
+    mesh.add_triangle(a, c, d, subset);
+}
+
+// Closes the band between two rows of vertices made along the same sweep.
+void join_rows(Mesh& mesh, const std::vector<std::uint32_t>& lower,
+               const std::vector<std::uint32_t>& upper, int subset) {
+    for (std::size_t k = 0; k + 1 < lower.size(); ++k)
+        add_quad(mesh, lower[k], lower[k + 1], upper[k + 1], upper[k], subset);
+}
+
+}  // namespace
+
 int Mesh::add_material(Material material) {
     materials_.push_back(std::move(material));
     return static_cast<int>(materials_.size()) - 1;
@@ -97,8 +115,7 @@ void add_box(Mesh& mesh, const Transform& t, Vec3 half, int subset, float uv_sca
             idx[k] = mesh.add_vertex(v);
         }
         const int s = (f == 0 && top_subset >= 0) ? top_subset : subset;
-        mesh.add_triangle(idx[0], idx[1], idx[2], s);
-        mesh.add_triangle(idx[0], idx[2], idx[3], s);
+        add_quad(mesh, idx[0], idx[1], idx[2], idx[3], s);
     }
 }
 
@@ -141,12 +158,7 @@ void add_lathe(Mesh& mesh, const Transform& t, const std::vector<ProfilePoint>& 
                 rows[side].push_back(mesh.add_vertex(v));
             }
         }
-        for (int k = 0; k < segments; ++k) {
-            const std::uint32_t a = rows[0][k], b = rows[0][k + 1], c = rows[1][k + 1],
-                                d = rows[1][k];
-            mesh.add_triangle(a, b, c, subset);
-            mesh.add_triangle(a, c, d, subset);
-        }
+        join_rows(mesh, rows[0], rows[1], subset);
     }
 }
 
@@ -195,18 +207,9 @@ void add_sphere(Mesh& mesh, const Transform& t, float radius, int segments, int 
                 rows[side].push_back(mesh.add_vertex(v));
             }
         }
-        for (int k = 0; k < segments; ++k) {
-            const std::uint32_t a = rows[0][k], b = rows[0][k + 1], c = rows[1][k + 1],
-                                d = rows[1][k];
-            mesh.add_triangle(a, b, c, subset);
-            mesh.add_triangle(a, c, d, subset);
-        }
+        join_rows(mesh, rows[0], rows[1], subset);
     }
 }
-
-}  // namespace content
-
-namespace content {
 
 void add_prism(Mesh& mesh, const Transform& t, const std::vector<std::pair<float, float>>& polygon,
                float y0, float y1, int cap_subset, const std::vector<int>& wall_subsets,
@@ -250,8 +253,7 @@ void add_prism(Mesh& mesh, const Transform& t, const std::vector<std::pair<float
             mesh.add_vertex({t.point({bx, y1, bz}), normal, (run + len) * uv_scale, y1 * uv_scale});
         const std::uint32_t d =
             mesh.add_vertex({t.point({ax, y1, az}), normal, run * uv_scale, y1 * uv_scale});
-        mesh.add_triangle(a, b, c, subset);
-        mesh.add_triangle(a, c, d, subset);
+        add_quad(mesh, a, b, c, d, subset);
         run += len;
     }
 }

@@ -1,6 +1,7 @@
 #include "tools/content/model_catalogue.h"
 
 #include <cstdio>
+#include <numbers>
 
 #include "tools/content/x_file_writer.h"
 
@@ -78,5 +79,14 @@ Material material(const std::string& kind) {
     m.texture = kind + ".dds";
     return m;
 }
+
+Mesh mesh_with(std::initializer_list<const char*> kinds) {
+    Mesh m;
+    for (const char* k : kinds) m.add_material(material(k));
+    return m;
+}
+
+Transform along_x() { return rotate_z(-std::numbers::pi_v<float> / 2); }
+Transform along_z() { return rotate_x(std::numbers::pi_v<float> / 2); }
 
 }  // namespace content

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,14 @@ private:
 // The render material kinds of the level configuration; each names its
 // texture "<kind>.dds" in the world's texture folder.
 Material material(const std::string& kind);
+
+// A mesh whose subset i draws with the render material kinds[i].
+Mesh mesh_with(std::initializer_list<const char*> kinds);
+
+// Frames that lay the local y axis (the axis of lathes and cylinders) along
+// parent x or parent z.
+Transform along_x();
+Transform along_z();
 
 struct PlatformSize {
     int along_z;  // first number of "platform_AxB"

@@ -25,6 +25,28 @@ float lattice(std::int32_t x, std::int32_t y, std::int32_t z, std::uint32_t seed
 
 float smooth(float t) { return t * t * (3.0f - 2.0f * t); }
 
+// Blends the four corners of a cell: a and b along x at the low y, c and d at
+// the high y.
+float bilinear(float a, float b, float c, float d, float tx, float ty) {
+    const float ab = a + (b - a) * tx, cd = c + (d - c) * tx;
+    return ab + (cd - ab) * ty;
+}
+
+// Octaves at doubling frequency and halving amplitude, normalised to the
+// range of one; octave(frequency, seed) samples one layer. Frequencies are
+// powers of two, so scaling by them is exact and matches repeated doubling.
+template <class Octave>
+float octave_sum(int octaves, std::uint32_t seed, Octave octave) {
+    float sum = 0.0f, amplitude = 0.5f, total = 0.0f, frequency = 1.0f;
+    for (int o = 0; o < octaves; ++o) {
+        sum += amplitude * octave(frequency, seed + static_cast<std::uint32_t>(o) * 101u);
+        total += amplitude;
+        frequency *= 2.0f;
+        amplitude *= 0.5f;
+    }
+    return sum / total;
+}
+
 std::int32_t wrap(std::int32_t v, int period) {
     if (period <= 0) return v;
     const std::int32_t m = v % period;
@@ -39,9 +61,8 @@ float value_noise2(float x, float y, int period, std::uint32_t seed) {
     const float tx = smooth(x - fx), ty = smooth(y - fy);
     const std::int32_t x0 = wrap(ix, period), x1 = wrap(ix + 1, period);
     const std::int32_t y0 = wrap(iy, period), y1 = wrap(iy + 1, period);
-    const float a = lattice(x0, y0, 0, seed), b = lattice(x1, y0, 0, seed);
-    const float c = lattice(x0, y1, 0, seed), d = lattice(x1, y1, 0, seed);
-    return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * ty;
+    return bilinear(lattice(x0, y0, 0, seed), lattice(x1, y0, 0, seed), lattice(x0, y1, 0, seed),
+                    lattice(x1, y1, 0, seed), tx, ty);
 }
 
 float value_noise3(float x, float y, float z, std::uint32_t seed) {
@@ -51,39 +72,25 @@ float value_noise3(float x, float y, float z, std::uint32_t seed) {
     const float tx = smooth(x - fx), ty = smooth(y - fy), tz = smooth(z - fz);
     float plane[2];
     for (int k = 0; k < 2; ++k) {
-        const float a = lattice(ix, iy, iz + k, seed), b = lattice(ix + 1, iy, iz + k, seed);
-        const float c = lattice(ix, iy + 1, iz + k, seed),
-                    d = lattice(ix + 1, iy + 1, iz + k, seed);
-        const float ab = a + (b - a) * tx, cd = c + (d - c) * tx;
-        plane[k] = ab + (cd - ab) * ty;
+        plane[k] = bilinear(lattice(ix, iy, iz + k, seed), lattice(ix + 1, iy, iz + k, seed),
+                            lattice(ix, iy + 1, iz + k, seed),
+                            lattice(ix + 1, iy + 1, iz + k, seed), tx, ty);
     }
     return plane[0] + (plane[1] - plane[0]) * tz;
 }
 
 float fbm2(float x, float y, int period, int octaves, std::uint32_t seed) {
-    float sum = 0.0f, amplitude = 0.5f, total = 0.0f;
-    for (int o = 0; o < octaves; ++o) {
-        sum += amplitude * value_noise2(x, y, period, seed + static_cast<std::uint32_t>(o) * 101u);
-        total += amplitude;
-        x *= 2.0f;
-        y *= 2.0f;
-        period *= 2;
-        amplitude *= 0.5f;
-    }
-    return sum / total;
+    // The period grows with the frequency so every octave still tiles.
+    return octave_sum(octaves, seed, [&](float frequency, std::uint32_t octave_seed) {
+        return value_noise2(x * frequency, y * frequency, period * static_cast<int>(frequency),
+                            octave_seed);
+    });
 }
 
 float fbm3(float x, float y, float z, int octaves, std::uint32_t seed) {
-    float sum = 0.0f, amplitude = 0.5f, total = 0.0f;
-    for (int o = 0; o < octaves; ++o) {
-        sum += amplitude * value_noise3(x, y, z, seed + static_cast<std::uint32_t>(o) * 101u);
-        total += amplitude;
-        x *= 2.0f;
-        y *= 2.0f;
-        z *= 2.0f;
-        amplitude *= 0.5f;
-    }
-    return sum / total;
+    return octave_sum(octaves, seed, [&](float frequency, std::uint32_t octave_seed) {
+        return value_noise3(x * frequency, y * frequency, z * frequency, octave_seed);
+    });
 }
 
 }  // namespace content

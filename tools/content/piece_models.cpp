@@ -11,14 +11,12 @@ namespace {
 
 constexpr float PI = std::numbers::pi_v<float>;
 
-Mesh with(std::initializer_list<const char*> kinds) {
-    Mesh m;
-    for (const char* k : kinds) m.add_material(material(k));
-    return m;
+// The stand of a swinging piece: a post centred on its origin, 0.8 tall,
+// on a round foot.
+void add_stand(Mesh& m, float post_radius) {
+    add_cylinder(m, {}, post_radius, -0.4f, 0.4f, 16, 0);
+    add_cylinder(m, at(0, -0.4f, 0), 0.25f, -0.04f, 0.0f, 20, 0);
 }
-
-Transform along_x() { return rotate_z(-PI / 2); }
-Transform along_z() { return rotate_x(PI / 2); }
 
 // A crate: a slightly inset body with beams along its twelve edges.
 void add_crate(Mesh& m, float half, int body, int beams) {
@@ -59,12 +57,12 @@ void emit_piece_models(ModelSink& sink) {
     for (const auto& [name, half_z] :
          {std::pair{"plank_large", 2.0f}, std::pair{"plank_medium", 1.0f},
           std::pair{"plank_small", 0.5f}}) {
-        Mesh m = with({"plankwood"});
+        Mesh m = mesh_with({"plankwood"});
         add_box(m, {}, {0.05f, 0.15f, half_z}, 0, 0.5f);
         sink.emit(name, m);
     }
     {
-        Mesh m = with({"post"});
+        Mesh m = mesh_with({"post"});
         add_box(m, {}, {0.4f, 0.3f, 0.2f}, 0, 0.5f);
         sink.emit("post", m);
     }
@@ -72,14 +70,14 @@ void emit_piece_models(ModelSink& sink) {
          {std::tuple{"board_large", 1.0f, 2.0f}, std::tuple{"board_medium", 1.0f, 1.5f},
           std::tuple{"board_small", 0.75f, 1.0f}, std::tuple{"board_one_fit", 1.0f, 1.0f},
           std::tuple{"board_quad_fit", 2.0f, 2.0f}}) {
-        Mesh m = with({"plankwood"});
+        Mesh m = mesh_with({"plankwood"});
         add_box(m, {}, {hx, 0.05f, hz}, 0, 0.5f);
         sink.emit(name, m);
     }
     {
         // A curved ramp: a quarter circle of radius 1.5 from the floor up to a
         // wall, 2 wide, centred on its origin.
-        Mesh m = with({"plankwood"});
+        Mesh m = mesh_with({"plankwood"});
         const int steps = 16;
         const float r = 1.5f, t = 0.08f;
         for (int k = 0; k < steps; ++k) {
@@ -95,7 +93,7 @@ void emit_piece_models(ModelSink& sink) {
     }
     {
         // Balance stand: a wedge-shaped trestle whose pivot is 0.5 above its foot.
-        Mesh m = with({"post"});
+        Mesh m = mesh_with({"post"});
         add_prism(m, profile_frame(),
                   {{-0.3f, 0.0f}, {0.3f, 0.0f}, {0.06f, 0.45f}, {-0.06f, 0.45f}}, -0.3f, 0.3f, 0,
                   {0});
@@ -105,20 +103,20 @@ void emit_piece_models(ModelSink& sink) {
     for (const auto& [name, hz] :
          {std::pair{"balance_board_large", 2.5f}, std::pair{"balance_board_medium", 2.0f},
           std::pair{"balance_board_small", 1.5f}}) {
-        Mesh m = with({"plankwood"});
+        Mesh m = mesh_with({"plankwood"});
         add_box(m, {}, {0.6f, 0.05f, hz}, 0, 0.5f);
         sink.emit(name, m);
     }
     for (const auto& [name, h, r] :
          {std::tuple{"barrel_large", 0.5f, 0.35f}, std::tuple{"barrel_medium", 0.38f, 0.27f},
           std::tuple{"barrel_small", 0.27f, 0.2f}}) {
-        Mesh m = with({"cratewood", "dullmetal"});
+        Mesh m = mesh_with({"cratewood", "dullmetal"});
         add_barrel(m, h, r);
         sink.emit(name, m);
     }
     {
         // A holder for bars: a post with a cradle on top.
-        Mesh m = with({"dullmetal"});
+        Mesh m = mesh_with({"dullmetal"});
         add_box(m, at(0, -0.05f, 0), {0.06f, 0.35f, 0.06f}, 0);
         add_box(m, at(0, 0.32f, 0), {0.06f, 0.03f, 0.15f}, 0);
         add_box(m, at(0, 0.38f, 0.12f), {0.06f, 0.06f, 0.03f}, 0);
@@ -126,48 +124,48 @@ void emit_piece_models(ModelSink& sink) {
         sink.emit("bar_holder", m);
     }
     for (const auto& [name, half] : {std::pair{"bar_medium", 1.0f}, std::pair{"bar_small", 0.5f}}) {
-        Mesh m = with({"railmetal"});
+        Mesh m = mesh_with({"railmetal"});
         add_cylinder(m, along_x(), 0.05f, -half, half, 16, 0);
         sink.emit(name, m);
     }
     for (const auto& [name, half] :
          {std::pair{"wood_crate_large", 0.5f}, std::pair{"wood_crate_medium", 0.35f},
           std::pair{"wood_crate_small", 0.25f}}) {
-        Mesh m = with({"cratewood"});
+        Mesh m = mesh_with({"cratewood"});
         add_crate(m, half, 0, 0);
         sink.emit(name, m);
     }
     for (const auto& [name, half] :
          {std::pair{"metal_crate_large", 0.5f}, std::pair{"metal_crate_medium", 0.35f},
           std::pair{"metal_crate_small", 0.25f}}) {
-        Mesh m = with({"rustymetal"});
+        Mesh m = mesh_with({"rustymetal"});
         add_crate(m, half, 0, 0);
         sink.emit(name, m);
     }
     {
-        Mesh m = with({"post"});
+        Mesh m = mesh_with({"post"});
         add_cylinder(m, {}, 0.08f, 0.0f, 4.0f, 16, 0);
         add_cylinder(m, along_x().then(at(0, 3.6f, 0)), 0.05f, -1.0f, 1.0f, 12, 0);
         sink.emit("mast", m);
     }
     {
-        Mesh m = with({"post"});
+        Mesh m = mesh_with({"post"});
         add_cylinder(m, {}, 0.05f, -1.0f, 1.0f, 12, 0);
         sink.emit("pole", m);
     }
     {
-        Mesh m = with({"post"});
+        Mesh m = mesh_with({"post"});
         add_cylinder(m, {}, 0.05f, -0.3f, 0.2f, 12, 0);
         add_sphere(m, at(0, 0.25f, 0), 0.1f, 16, 10, [](float) { return 0; });
         sink.emit("pole_knob", m);
     }
     {
-        Mesh m = with({"plankwood"});
+        Mesh m = mesh_with({"plankwood"});
         add_box(m, {}, {0.6f, 0.03f, 0.15f}, 0, 0.5f);
         sink.emit("ropebridge_plank", m);
     }
     {
-        Mesh m = with({"post", "rope"});
+        Mesh m = mesh_with({"post", "rope"});
         add_box(m, at(0, 0.0f, 0), {0.08f, 0.6f, 0.08f}, 0, 0.5f);
         add_torus(m, along_x().then(at(0, 0.5f, 0)), 0.1f, 0.02f, 16, 8, 1);
         sink.emit("ropebridge_stand", m);
@@ -179,61 +177,59 @@ void emit_piece_models(ModelSink& sink) {
         {"large", 0.05f}, {"medium", 0.035f}, {"small", 0.02f}};
     for (const auto& [ln, half] : lengths) {
         for (const auto& [wn, radius] : widths) {
-            Mesh m = with({"rope"});
+            Mesh m = mesh_with({"rope"});
             add_cylinder(m, along_z(), radius, -half, half, 10, 0);
             sink.emit(std::string("rope_") + ln + "_" + wn, m);
         }
     }
     {
         // One element of the sail's grid.
-        Mesh m = with({"cloth"});
+        Mesh m = mesh_with({"cloth"});
         add_box(m, {}, {0.125f, 0.125f, 0.01f}, 0);
         sink.emit("cloth", m);
     }
     {
-        Mesh m = with({"plankwood", "dullmetal"});
+        Mesh m = mesh_with({"plankwood", "dullmetal"});
         add_box(m, {}, {1.0f, 0.2f, 0.04f}, 0, 0.5f);
         add_cylinder(m, {}, 0.07f, -0.22f, 0.22f, 16, 1);
         sink.emit("swingboard_board", m);
     }
     {
-        Mesh m = with({"post"});
-        add_cylinder(m, {}, 0.08f, -0.4f, 0.4f, 16, 0);
-        add_cylinder(m, at(0, -0.4f, 0), 0.25f, -0.04f, 0.0f, 20, 0);
+        Mesh m = mesh_with({"post"});
+        add_stand(m, 0.08f);
         sink.emit("swingboard_stand", m);
     }
     {
-        Mesh m = with({"railmetal", "dullmetal"});
+        Mesh m = mesh_with({"railmetal", "dullmetal"});
         add_cylinder(m, along_x(), 0.05f, -1.2f, 1.2f, 12, 0);
         add_cylinder(m, {}, 0.1f, -0.1f, 0.1f, 16, 1);
         sink.emit("swingpole_pole", m);
     }
     {
-        Mesh m = with({"dullmetal"});
-        add_cylinder(m, {}, 0.07f, -0.4f, 0.4f, 16, 0);
-        add_cylinder(m, at(0, -0.4f, 0), 0.25f, -0.04f, 0.0f, 20, 0);
+        Mesh m = mesh_with({"dullmetal"});
+        add_stand(m, 0.07f);
         sink.emit("swingpole_stand", m);
     }
     {
         // A pole that slides along its forward axis, with a pad at its front.
-        Mesh m = with({"railmetal", "plastic"});
+        Mesh m = mesh_with({"railmetal", "plastic"});
         add_cylinder(m, along_z(), 0.05f, -0.75f, 0.75f, 12, 0);
         add_cylinder(m, along_z(), 0.18f, -0.8f, -0.75f, 20, 1);
         sink.emit("pushpole_pole", m);
     }
     {
-        Mesh m = with({"dullmetal"});
+        Mesh m = mesh_with({"dullmetal"});
         add_box(m, at(0, 0, 0), {0.2f, 0.25f, 0.15f}, 0);
         sink.emit("pushpole_stand", m);
     }
     {
-        Mesh m = with({"railmetal"});
+        Mesh m = mesh_with({"railmetal"});
         add_cylinder(m, along_z(), 0.012f, -2.0f, 2.0f, 6, 0);
         sink.emit("wire", m);
     }
     {
         // Four lamps on a post: post, arms, housings, glowing globes.
-        Mesh m = with({"dullmetal", "paintedmetal", "shinymetal", "lamp"});
+        Mesh m = mesh_with({"dullmetal", "paintedmetal", "shinymetal", "lamp"});
         add_cylinder(m, {}, 0.06f, 0.0f, 2.0f, 12, 0);
         add_cylinder(m, {}, 0.2f, 0.0f, 0.06f, 16, 1);
         for (int k = 0; k < 4; ++k) {
@@ -245,7 +241,7 @@ void emit_piece_models(ModelSink& sink) {
         sink.emit("lamp_quad", m);
     }
     {
-        Mesh m = with({"lamp", "dullmetal"});
+        Mesh m = mesh_with({"lamp", "dullmetal"});
         add_sphere(m, at(0, 0.55f, 0), 0.09f, 14, 10, [](float) { return 0; });
         add_cylinder(m, {}, 0.03f, 0.0f, 0.47f, 10, 1);
         add_cylinder(m, {}, 0.1f, 0.0f, 0.03f, 14, 1);
@@ -253,12 +249,12 @@ void emit_piece_models(ModelSink& sink) {
     }
     {
         // Light shapes drawn additively over their machines.
-        Mesh m = with({"lamp"});
+        Mesh m = mesh_with({"lamp"});
         add_frustum(m, {}, 0.45f, 0.0f, 0.1f, 1.0f, 20, 0);
         sink.emit("light_geometry_powerball", m);
     }
     {
-        Mesh m = with({"lamp"});
+        Mesh m = mesh_with({"lamp"});
         add_frustum(m, {}, 0.3f, 0.0f, 0.05f, 0.6f, 20, 0);
         sink.emit("light_geometry_switch", m);
     }

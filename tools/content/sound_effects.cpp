@@ -14,14 +14,23 @@ namespace {
 constexpr int RATE = 22050;
 constexpr float TAU = 2.0f * std::numbers::pi_v<float>;
 
+std::size_t sample_count(float seconds) { return static_cast<std::size_t>(seconds * RATE); }
+
 std::vector<float> samples_for(float seconds) {
-    return std::vector<float>(static_cast<std::size_t>(seconds * RATE), 0.0f);
+    return std::vector<float>(sample_count(seconds), 0.0f);
 }
 
 std::vector<float> noise(std::size_t n, std::uint32_t seed) {
     Rng rng(seed);
     std::vector<float> v(n);
     for (float& s : v) s = rng.signed_unit();
+    return v;
+}
+
+// Filtered noise that repeats without a seam, the bed of the machine loops.
+std::vector<float> loop_noise(std::size_t n, std::uint32_t seed, Biquad filter) {
+    std::vector<float> v = noise(n, seed);
+    filter_loop(v, filter);
     return v;
 }
 
@@ -85,15 +94,14 @@ std::vector<float> hit(float body_freq, std::initializer_list<std::pair<float, f
 }
 
 std::vector<float> air_loop(float seconds) {
-    std::vector<float> s = noise(static_cast<std::size_t>(seconds * RATE), 601);
-    filter_loop(s, Biquad::band_pass(1400, 0.7f, RATE));
+    std::vector<float> s =
+        loop_noise(sample_count(seconds), 601, Biquad::band_pass(1400, 0.7f, RATE));
     // Two surges per loop.
     for (std::size_t i = 0; i < s.size(); ++i) {
         const float t = static_cast<float>(i) / RATE;
         s[i] *= 0.55f + 0.45f * std::sin(TAU * (2.0f / seconds) * t - 1.2f);
     }
-    std::vector<float> low = noise(s.size(), 602);
-    filter_loop(low, Biquad::low_pass(300, 0.7f, RATE));
+    const std::vector<float> low = loop_noise(s.size(), 602, Biquad::low_pass(300, 0.7f, RATE));
     for (std::size_t i = 0; i < s.size(); ++i) s[i] += 1.5f * low[i];
     normalise(s, 0.7f);
     return s;
@@ -109,16 +117,16 @@ std::vector<float> hum_loop(float seconds) {
         s[i] = w * (0.6f * std::sin(TAU * f * t) + 0.3f * std::sin(TAU * 2 * f * t) +
                     0.15f * std::sin(TAU * 3 * f * t) + 0.08f * std::sin(TAU * 5 * f * t));
     }
-    std::vector<float> buzz = noise(s.size(), 611);
-    filter_loop(buzz, Biquad::band_pass(whole_cycles(2400.0f, seconds), 4.0f, RATE));
+    const std::vector<float> buzz =
+        loop_noise(s.size(), 611, Biquad::band_pass(whole_cycles(2400.0f, seconds), 4.0f, RATE));
     for (std::size_t i = 0; i < s.size(); ++i) s[i] += 0.3f * buzz[i];
     normalise(s, 0.7f);
     return s;
 }
 
 std::vector<float> fan_loop(float seconds) {
-    std::vector<float> s = noise(static_cast<std::size_t>(seconds * RATE), 621);
-    filter_loop(s, Biquad::band_pass(900, 0.6f, RATE));
+    std::vector<float> s =
+        loop_noise(sample_count(seconds), 621, Biquad::band_pass(900, 0.6f, RATE));
     const float blades = whole_cycles(26.0f, seconds);
     const float motor = whole_cycles(130.0f, seconds);
     for (std::size_t i = 0; i < s.size(); ++i) {
@@ -131,8 +139,8 @@ std::vector<float> fan_loop(float seconds) {
 }
 
 std::vector<float> engine_loop(float seconds) {
-    std::vector<float> s = noise(static_cast<std::size_t>(seconds * RATE), 631);
-    filter_loop(s, Biquad::low_pass(420, 0.9f, RATE));
+    std::vector<float> s =
+        loop_noise(sample_count(seconds), 631, Biquad::low_pass(420, 0.9f, RATE));
     const float chug = whole_cycles(9.0f, seconds);
     const float base = whole_cycles(48.0f, seconds);
     for (std::size_t i = 0; i < s.size(); ++i) {

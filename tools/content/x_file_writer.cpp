@@ -23,6 +23,9 @@ std::string identifier(const std::string& name) {
     return out;
 }
 
+// Items of an X list are separated by commas; the last one closes the list.
+const char* item_end(std::size_t i, std::size_t count) { return i + 1 < count ? ",\n" : ";\n"; }
+
 void write_colour(std::string& out, const Colour& c, bool alpha) {
     out += "   " + num(c.r) + ";" + num(c.g) + ";" + num(c.b) + ";";
     if (alpha) out += num(c.a) + ";";
@@ -40,34 +43,34 @@ std::string write_x_file(const Mesh& mesh, const std::string& mesh_name) {
     out += " " + std::to_string(vertices.size()) + ";\n";
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         const Vec3& p = vertices[i].position;
-        out += " " + num(p.x) + ";" + num(p.y) + ";" + num(p.z) + ";" +
-               (i + 1 < vertices.size() ? ",\n" : ";\n");
+        out +=
+            " " + num(p.x) + ";" + num(p.y) + ";" + num(p.z) + ";" + item_end(i, vertices.size());
     }
     auto write_faces = [&](const char* indent) {
         out += std::string(indent) + std::to_string(faces.size()) + ";\n";
         for (std::size_t i = 0; i < faces.size(); ++i) {
             out += std::string(indent) + "3;" + std::to_string(faces[i][0]) + "," +
                    std::to_string(faces[i][1]) + "," + std::to_string(faces[i][2]) + ";" +
-                   (i + 1 < faces.size() ? ",\n" : ";\n");
+                   item_end(i, faces.size());
         }
     };
     write_faces(" ");
     out += "\n MeshNormals {\n  " + std::to_string(vertices.size()) + ";\n";
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         const Vec3& n = vertices[i].normal;
-        out += "  " + num(n.x) + ";" + num(n.y) + ";" + num(n.z) + ";" +
-               (i + 1 < vertices.size() ? ",\n" : ";\n");
+        out +=
+            "  " + num(n.x) + ";" + num(n.y) + ";" + num(n.z) + ";" + item_end(i, vertices.size());
     }
     write_faces("  ");
     out += " }\n\n MeshTextureCoords {\n  " + std::to_string(vertices.size()) + ";\n";
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         out += "  " + num(vertices[i].u) + ";" + num(vertices[i].v) + ";" +
-               (i + 1 < vertices.size() ? ",\n" : ";\n");
+               item_end(i, vertices.size());
     }
     out += " }\n\n MeshMaterialList {\n  " + std::to_string(mesh.materials().size()) + ";\n  " +
            std::to_string(faces.size()) + ";\n";
     for (std::size_t i = 0; i < subsets.size(); ++i) {
-        out += "  " + std::to_string(subsets[i]) + (i + 1 < subsets.size() ? ",\n" : ";\n");
+        out += "  " + std::to_string(subsets[i]) + item_end(i, subsets.size());
     }
     for (const Material& m : mesh.materials()) {
         out += "\n  Material " + identifier(m.name) + " {\n";
