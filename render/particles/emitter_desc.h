@@ -95,3 +95,18 @@ struct EmitterDesc {
     float roll_rate_spread = 0.0f;
     std::string mesh_file;
 };
+
+// A point-sprite emitter with the given integrate and emit steps that removes
+// its dead, uploads and draws from its vertex buffer; every other value zero.
+inline EmitterDesc point_emitter(std::int32_t integrate_op, std::int32_t emit_op) {
+    EmitterDesc d;
+    d.integrate_op = integrate_op;
+    d.emit_op = emit_op;
+    d.upload_op = OP_UPLOAD;
+    d.remove_op = OP_REMOVE_DEAD;
+    d.render_op = OP_RENDER_POINTS;
+    d.particle_layout = LAYOUT_PARTICLE;
+    d.vertex_layout = LAYOUT_VERTEX;
+    d.render_kind = RENDER_KIND_POINTS;
+    return d;
+}

@@ -49,9 +49,9 @@ std::uint32_t lerp_colour(std::uint32_t birth, std::uint32_t death, float t) {
 }
 
 // Measured from +Z (polar) and from +X towards +Y (azimuth). Two draws, azimuth first.
-Vector3 birth_direction(float azimuth, float azimuth_spread, float polar, float polar_spread) {
-    const float a = random_spread(azimuth, azimuth_spread);
-    const float b = random_spread(polar, polar_spread);
+Vector3 birth_direction(const ParticleSystem& s) {
+    const float a = random_spread(s.azimuth + s.azimuth_offset, s.azimuth_spread);
+    const float b = random_spread(s.polar + s.polar_offset, s.polar_spread);
     const float sin_b = std::sin(b);
     return {std::cos(a) * sin_b, std::sin(a) * sin_b, std::cos(b)};
 }
@@ -61,6 +61,51 @@ Vector3 sum(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, 
 
 // A particle born with no life left is at its end at once: t = 0.
 float inverse_of_life(float life) { return life > 0.0f ? 1.0f / life : 0.0f; }
+
+// A point sprite born at `at`, heading along `direction` (drawn already).
+// The sixteen draws after the direction come in this order, which fixes
+// which sparks a run shows.
+void birth_point(const ParticleSystem& s, const Vector3& direction, const Vector3& at, Particle& p,
+                 ParticleVertex& v) {
+    p = Particle{};
+    v = ParticleVertex{};
+    p.velocity = scaled(direction, random_spread(s.speed, s.speed_spread));
+    p.orbit_offset = scaled(s.orbit_axis, random_spread(s.orbit_radius, s.orbit_radius_spread));
+    p.yaw_rate = random_spread(s.yaw_rate, s.yaw_rate_spread);
+    p.roll_rate = random_spread(s.roll_rate, s.roll_rate_spread);
+    p.pitch_rate = random_spread(s.pitch_rate, s.pitch_rate_spread);
+    p.position = at;
+    v.position = p.position;
+    p.birth_colour = jitter_colour(s.birth_colour, s.birth_colour_variation);
+    p.death_colour = jitter_colour(s.death_colour, s.death_colour_variation);
+    v.colour = p.birth_colour;
+    p.end_size = random_spread(s.end_size, s.end_size_spread);
+    p.start_size = random_spread(s.start_size, s.start_size_spread);
+    p.life = random_spread(s.life, s.life_spread);
+    p.inverse_life = inverse_of_life(p.life);
+}
+
+// One frame's move: `step` is the frame time, scaled by the effect's speed.
+void advance(Vector3& at, const Vector3& velocity, float step) {
+    at.x += velocity.x * step;
+    at.y += velocity.y * step;
+    at.z += velocity.z * step;
+}
+
+// What one frame adds to every particle's velocity; the same for all of them.
+Vector3 frame_gain(const ParticleSystem& s) {
+    return scaled(sum(sum(s.acceleration, s.extra_acceleration), s.rotated_acceleration), s.dt);
+}
+
+// Speeds the particle up and sets its sprite's size and colour for where it
+// is in its life: t is 1 at birth, 0 at death.
+void age_point(Vector3 gain, float size_scale, float t, Particle& p, ParticleVertex& v) {
+    p.velocity.x += gain.x;
+    p.velocity.y += gain.y;
+    p.velocity.z += gain.z;
+    v.size = (p.end_size + (p.start_size - p.end_size) * t) * size_scale;
+    v.colour = lerp_colour(p.birth_colour, p.death_colour, t);
+}
 
 gpu::Matrix device_matrix(const Matrix4& m) {
     gpu::Matrix out;
@@ -79,53 +124,18 @@ std::int32_t ParticleSystem::begin_births() {
 
 void ParticleSystem::emit_points() {
     for (std::int32_t i = begin_births(); i < count_; ++i) {
-        Particle& p = particles[std::size_t(i)];
-        ParticleVertex& v = vertices[std::size_t(i)];
-        p = Particle{};
-        v = ParticleVertex{};
-        const Vector3 d = birth_direction(azimuth + azimuth_offset, azimuth_spread,
-                                          polar + polar_offset, polar_spread);
-        p.velocity = scaled(d, random_spread(speed, speed_spread));
-        p.orbit_offset = scaled(orbit_axis, random_spread(orbit_radius, orbit_radius_spread));
-        p.yaw_rate = random_spread(yaw_rate, yaw_rate_spread);
-        p.roll_rate = random_spread(roll_rate, roll_rate_spread);
-        p.pitch_rate = random_spread(pitch_rate, pitch_rate_spread);
-        p.position = sum(emit_offset, origin);
-        v.position = p.position;
-        p.birth_colour = jitter_colour(birth_colour, birth_colour_variation);
-        p.death_colour = jitter_colour(death_colour, death_colour_variation);
-        v.colour = p.birth_colour;
-        p.end_size = random_spread(end_size, end_size_spread);
-        p.start_size = random_spread(start_size, start_size_spread);
-        p.life = random_spread(life, life_spread);
-        p.inverse_life = inverse_of_life(p.life);
+        const Vector3 d = birth_direction(*this);
+        birth_point(*this, d, sum(emit_offset, origin), particles[std::size_t(i)],
+                    vertices[std::size_t(i)]);
     }
 }
 
 void ParticleSystem::emit_shell() {
     for (std::int32_t i = begin_births(); i < count_; ++i) {
-        Particle& p = particles[std::size_t(i)];
-        ParticleVertex& v = vertices[std::size_t(i)];
-        p = Particle{};
-        v = ParticleVertex{};
         // On a sphere of the system's radius; the speed scales with it too.
-        const Vector3 d = scaled(birth_direction(azimuth + azimuth_offset, azimuth_spread,
-                                                 polar + polar_offset, polar_spread),
-                                 radius);
-        p.velocity = scaled(d, random_spread(speed, speed_spread));
-        p.orbit_offset = scaled(orbit_axis, random_spread(orbit_radius, orbit_radius_spread));
-        p.yaw_rate = random_spread(yaw_rate, yaw_rate_spread);
-        p.roll_rate = random_spread(roll_rate, roll_rate_spread);
-        p.pitch_rate = random_spread(pitch_rate, pitch_rate_spread);
-        p.position = sum(sum(emit_offset, origin), d);
-        v.position = p.position;
-        p.birth_colour = jitter_colour(birth_colour, birth_colour_variation);
-        p.death_colour = jitter_colour(death_colour, death_colour_variation);
-        v.colour = p.birth_colour;
-        p.end_size = random_spread(end_size, end_size_spread);
-        p.start_size = random_spread(start_size, start_size_spread);
-        p.life = random_spread(life, life_spread);
-        p.inverse_life = inverse_of_life(p.life);
+        const Vector3 d = scaled(birth_direction(*this), radius);
+        birth_point(*this, d, sum(sum(emit_offset, origin), d), particles[std::size_t(i)],
+                    vertices[std::size_t(i)]);
     }
 }
 
@@ -134,8 +144,7 @@ void ParticleSystem::emit_mesh() {
         Particle& p = particles[std::size_t(i)];
         p = Particle{};
         vertices[std::size_t(i)] = ParticleVertex{};
-        const Vector3 d = birth_direction(azimuth + azimuth_offset, azimuth_spread,
-                                          polar + polar_offset, polar_spread);
+        const Vector3 d = birth_direction(*this);
         p.velocity = scaled(d, random_spread(speed, speed_spread));
         p.position = sum(emit_offset, origin);
         p.life = random_spread(life, life_spread);
@@ -144,36 +153,25 @@ void ParticleSystem::emit_mesh() {
 }
 
 void ParticleSystem::integrate_points() {
-    const Vector3 gain =
-        scaled(sum(sum(acceleration, extra_acceleration), rotated_acceleration), dt);
+    const Vector3 gain = frame_gain(*this);
     const float step = speed_scale * dt;
     for (std::int32_t i = 0; i < count_; ++i) {
         Particle& p = particles[std::size_t(i)];
         ParticleVertex& v = vertices[std::size_t(i)];
         // Only the vertex moves: the particle keeps its birth point.
-        v.position.x += p.velocity.x * step;
-        v.position.y += p.velocity.y * step;
-        v.position.z += p.velocity.z * step;
+        advance(v.position, p.velocity, step);
         p.life -= dt;
-        const float t = p.life * p.inverse_life;  // 1 at birth, 0 at death
-        p.velocity.x += gain.x;
-        p.velocity.y += gain.y;
-        p.velocity.z += gain.z;
-        v.size = (p.end_size + (p.start_size - p.end_size) * t) * size_scale;
-        v.colour = lerp_colour(p.birth_colour, p.death_colour, t);
+        age_point(gain, size_scale, p.life * p.inverse_life, p, v);
     }
 }
 
 void ParticleSystem::integrate_orbit() {
-    const Vector3 gain =
-        scaled(sum(sum(acceleration, extra_acceleration), rotated_acceleration), dt);
+    const Vector3 gain = frame_gain(*this);
     const float step = speed_scale * dt;
     for (std::int32_t i = 0; i < count_; ++i) {
         Particle& p = particles[std::size_t(i)];
         ParticleVertex& v = vertices[std::size_t(i)];
-        p.position.x += p.velocity.x * step;
-        p.position.y += p.velocity.y * step;
-        p.position.z += p.velocity.z * step;
+        advance(p.position, p.velocity, step);
         p.life -= dt;
         p.pitch += p.pitch_rate * dt;
         p.roll += p.roll_rate * dt;
@@ -181,12 +179,7 @@ void ParticleSystem::integrate_orbit() {
         Matrix4 tumble;
         matrix4_rotation_yaw_pitch_roll(&tumble, p.yaw, p.pitch, p.roll);
         v.position = sum(p.position, vector3_transform_normal(p.orbit_offset, &tumble));
-        const float t = p.inverse_life * p.life;
-        p.velocity.x += gain.x;
-        p.velocity.y += gain.y;
-        p.velocity.z += gain.z;
-        v.size = (p.end_size + (p.start_size - p.end_size) * t) * size_scale;
-        v.colour = lerp_colour(p.birth_colour, p.death_colour, t);
+        age_point(gain, size_scale, p.life * p.inverse_life, p, v);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <numbers>
 
+#include "backend/gpu/types.h"
 #include "render/particles/particle_effect.h"
 #include "render/particles/particle_effect_library.h"
 #include "render/particles/particle_effect_manager.h"
@@ -16,23 +17,32 @@ Vector3 normalised_times(Vector3 v, float scale) {
     return vector3_mul_scalar(vector3_normalize(v), scale);
 }
 
-// Stage 0 and blend values as the effects use them.
-constexpr std::uint32_t TA_DIFFUSE = 0, TA_TEXTURE = 2;
-constexpr std::uint32_t TOP_SELECTARG1 = 2, TOP_MODULATE = 4, TOP_MODULATE2X = 5;
-constexpr std::uint32_t BLEND_ONE = 2, BLEND_SRCCOLOR = 3, BLEND_SRCALPHA = 5, BLEND_DESTCOLOR = 9;
+using gpu::BLEND_DESTCOLOR, gpu::BLEND_ONE, gpu::BLEND_SRCALPHA, gpu::BLEND_SRCCOLOR;
+using gpu::TA_DIFFUSE, gpu::TA_TEXTURE;
+using gpu::TOP_MODULATE, gpu::TOP_MODULATE2X, gpu::TOP_SELECTARG1;
 
-// A point-sprite emitter with the given integrate and emit steps.
-EmitterDesc point_emitter(std::int32_t integrate_op, std::int32_t emit_op) {
-    EmitterDesc d;
-    d.integrate_op = integrate_op;
-    d.emit_op = emit_op;
-    d.upload_op = OP_UPLOAD;
-    d.remove_op = OP_REMOVE_DEAD;
-    d.render_op = OP_RENDER_POINTS;
-    d.particle_layout = LAYOUT_PARTICLE;
-    d.vertex_layout = LAYOUT_VERTEX;
-    d.render_kind = RENDER_KIND_POINTS;
-    return d;
+// How an emitter's particles look: texture stage 0 takes colour and alpha
+// from the texture with these two ops, then the blend lays them on the frame.
+struct Look {
+    std::uint32_t colour_op, alpha_op, src_blend, dest_blend;
+};
+
+// Texture times particle colour, added by its alpha: smoke, flames, sparks.
+constexpr Look ADDED = {TOP_MODULATE, TOP_MODULATE, BLEND_SRCALPHA, BLEND_ONE};
+// Twice as bright, added by its colour: dust and the brightest steering jet.
+constexpr Look GLOWING = {TOP_MODULATE2X, TOP_MODULATE, BLEND_SRCCOLOR, BLEND_ONE};
+// Alpha from the texture alone: the holograms' spark streams.
+constexpr Look HOLOGRAM_SPARKS = {TOP_MODULATE, TOP_SELECTARG1, BLEND_SRCALPHA, BLEND_ONE};
+// The texture as it is, blended with the frame's colour: the hologram models.
+constexpr Look HOLOGRAM_MODEL = {TOP_SELECTARG1, TOP_SELECTARG1, BLEND_SRCALPHA, BLEND_DESTCOLOR};
+
+void set_look(EmitterDesc& d, const Look& look) {
+    d.colour_arg1 = TA_TEXTURE;
+    d.colour_op = look.colour_op;
+    d.alpha_arg1 = TA_TEXTURE;
+    d.alpha_op = look.alpha_op;
+    d.src_blend = look.src_blend;
+    d.dest_blend = look.dest_blend;
 }
 
 // ---- ball holograms: the turning ball model and two mirrored spark streams
@@ -72,14 +82,9 @@ EmitterDesc hologram_mesh(const Hologram& h) {
     d.birth_colour = 0x88888888;
     d.death_colour = 0x88888888;
     d.render_kind = RENDER_KIND_MESH;
-    d.colour_arg1 = TA_TEXTURE;
-    d.colour_op = TOP_SELECTARG1;
+    set_look(d, HOLOGRAM_MODEL);
     d.texture_index = h.mesh_texture;
-    d.alpha_arg1 = TA_TEXTURE;
     d.alpha_arg2 = h.mesh_alpha_arg2;
-    d.alpha_op = TOP_SELECTARG1;
-    d.src_blend = BLEND_SRCALPHA;
-    d.dest_blend = BLEND_DESTCOLOR;
     d.emit_offset = {0.0f, 0.375f, 0.0f};
     d.life = 30.5f;
     d.rotation_rate = {deg(10), 0.0f, 0.0f};
@@ -95,18 +100,12 @@ EmitterDesc hologram_sparks(const Hologram& h, int side) {
     d.rate = 50;
     d.birth_colour = side > 0 ? h.birth_first : h.birth_second;
     d.death_colour = side > 0 ? h.death_first : h.death_second;
-    d.colour_arg1 = TA_TEXTURE;
-    d.colour_op = TOP_MODULATE;
+    set_look(d, HOLOGRAM_SPARKS);
     d.texture_index = h.spark_texture;
-    d.alpha_arg1 = TA_TEXTURE;
-    d.alpha_op = TOP_SELECTARG1;
-    d.src_blend = BLEND_SRCALPHA;
-    d.dest_blend = BLEND_ONE;
     d.emit_offset = {side * 0.375f, 0.525f, 0.0f};
     d.polar_offset = deg(side * 270.0);
     d.azimuth_offset = deg(side * h.azimuth);
-    d.polar_spread = deg(h.spread);
-    d.azimuth_spread = deg(h.spread);
+    d.polar_spread = d.azimuth_spread = deg(h.spread);
     d.speed = 0.4f;
     d.speed_spread = 0.1f;
     d.life = h.life;
@@ -126,12 +125,7 @@ struct ExhaustRow {
 
 EmitterDesc exhaust_base() {
     EmitterDesc d = point_emitter(OP_INTEGRATE_POINTS, OP_EMIT_POINTS);
-    d.colour_arg1 = TA_TEXTURE;
-    d.colour_op = TOP_MODULATE;
-    d.alpha_arg1 = TA_TEXTURE;
-    d.alpha_op = TOP_MODULATE;
-    d.src_blend = BLEND_SRCALPHA;
-    d.dest_blend = BLEND_ONE;
+    set_look(d, ADDED);
     d.azimuth_offset = deg(90);
     return d;
 }
@@ -158,8 +152,7 @@ EmitterDesc exhaust_smoke(const ExhaustRow& row, float drift) {
     d.death_colour_variation = 0x00FFFFFF;
     d.texture_index = 6;
     d.polar_offset = deg(90);
-    d.polar_spread = deg(30);
-    d.azimuth_spread = deg(30);
+    d.polar_spread = d.azimuth_spread = deg(30);
     d.acceleration = normalised_times({4.0f, 10.0f, 1.75f}, drift);
     apply_row(d, row);
     return d;
@@ -173,8 +166,7 @@ EmitterDesc exhaust_flame(const ExhaustRow& row) {
     d.death_colour = 0x00FFFE98;
     d.texture_index = 7;
     d.polar_offset = deg(270);
-    d.polar_spread = deg(7.5);
-    d.azimuth_spread = deg(7.5);
+    d.polar_spread = d.azimuth_spread = deg(7.5);
     apply_row(d, row);
     return d;
 }
@@ -199,17 +191,11 @@ EmitterDesc fan_puff() {
     d.death_colour = 0x66888888;
     d.birth_colour_variation = 0x00FFFFFF;
     d.death_colour_variation = 0x00FFFFFF;
-    d.colour_arg1 = TA_TEXTURE;
-    d.colour_op = TOP_MODULATE;
+    set_look(d, ADDED);
     d.texture_index = 6;
-    d.alpha_arg1 = TA_TEXTURE;
-    d.alpha_op = TOP_MODULATE;
-    d.src_blend = BLEND_SRCALPHA;
-    d.dest_blend = BLEND_ONE;
     d.emit_offset = {0.0f, 0.75f, 0.3f};
     d.acceleration = normalised_times({0.0f, 10.0f, 3.75f}, 0.5f);
-    d.polar_spread = deg(65);
-    d.azimuth_spread = deg(65);
+    d.polar_spread = d.azimuth_spread = deg(65);
     d.polar_offset = deg(90);
     d.azimuth_offset = deg(90);
     d.life = 0.75f;
@@ -222,18 +208,12 @@ EmitterDesc fan_dust() {
     d.rate = 20;
     d.birth_colour = 0x802222FF;
     d.death_colour = 0x809090FF;
-    d.colour_arg1 = TA_TEXTURE;
-    d.colour_op = TOP_MODULATE2X;
+    set_look(d, GLOWING);
     d.texture_index = 10;
-    d.alpha_arg1 = TA_TEXTURE;
-    d.alpha_op = TOP_MODULATE;
-    d.src_blend = BLEND_SRCCOLOR;
-    d.dest_blend = BLEND_ONE;
     d.emit_offset = {0.0f, 0.5f, 0.0f};
     d.orbit_axis = {0.0f, 0.0f, 1.0f};
     d.radius = 0.2f;
-    d.polar_spread = deg(360);
-    d.azimuth_spread = deg(360);
+    d.polar_spread = d.azimuth_spread = deg(360);
     d.speed = 1.0f;
     d.life = 1.0f;
     d.life_spread = 1.0f;
@@ -306,17 +286,11 @@ EmitterDesc morph_stage(const MorphBall& ball, int stage) {
     d.rate = s.rate;
     d.birth_colour = ball.birth[stage];
     d.death_colour = ball.death[stage];
-    d.colour_arg1 = TA_TEXTURE;
-    d.colour_op = TOP_MODULATE;
+    set_look(d, ADDED);
     d.texture_index = 8;
-    d.alpha_arg1 = TA_TEXTURE;
-    d.alpha_op = TOP_MODULATE;
-    d.src_blend = BLEND_SRCALPHA;
-    d.dest_blend = BLEND_ONE;
     d.emit_offset = {0.0f, 0.375f, 0.0f};
     d.radius = ball.radius;
-    d.polar_spread = deg(360);
-    d.azimuth_spread = deg(360);
+    d.polar_spread = d.azimuth_spread = deg(360);
     if (stage == 2) {
         d.speed = ball.burst_speed;
         d.speed_spread = ball.burst_speed_spread;
@@ -330,27 +304,21 @@ EmitterDesc morph_stage(const MorphBall& ball, int stage) {
 
 // ---- hover platforms: a main jet and four steering jets, large and small
 
-EmitterDesc hover_base() {
+EmitterDesc hover_base(const Look& look) {
     EmitterDesc d = point_emitter(OP_INTEGRATE_POINTS, OP_EMIT_POINTS);
-    d.colour_arg1 = TA_TEXTURE;
-    d.alpha_arg1 = TA_TEXTURE;
-    d.alpha_op = TOP_MODULATE;
-    d.dest_blend = BLEND_ONE;
-    d.polar_spread = deg(7.5);
-    d.azimuth_spread = deg(7.5);
+    set_look(d, look);
+    d.polar_spread = d.azimuth_spread = deg(7.5);
     d.start_size_spread = 0.5f;
     return d;
 }
 
 EmitterDesc hover_main(bool large) {
-    EmitterDesc d = hover_base();
+    EmitterDesc d = hover_base(ADDED);
     d.max_particles = 50;
     d.rate = 80;
     d.birth_colour = 0xFF0044FF;
     d.death_colour = 0x00FFFE98;
-    d.colour_op = TOP_MODULATE;
     d.texture_index = 7;
-    d.src_blend = BLEND_SRCALPHA;
     d.polar_offset = deg(270);
     d.azimuth_offset = deg(90);
     d.speed = 1.0f;
@@ -377,7 +345,8 @@ const SteerRow STEER_ENGINES[4] = {
 
 EmitterDesc hover_steer(bool large, int engine) {
     const SteerRow& row = STEER_ENGINES[engine];
-    EmitterDesc d = hover_base();
+    // The fourth engine burns brighter, independent of alpha.
+    EmitterDesc d = hover_base(engine == 3 ? GLOWING : ADDED);
     d.max_particles = 70;
     d.rate = 240;
     d.birth_colour = 0xFF0853B8;
@@ -389,9 +358,6 @@ EmitterDesc hover_steer(bool large, int engine) {
     d.end_size_spread = 1.0f;
     d.speed = large ? 3.0f : 2.5f;
     d.start_size = large ? 3.75f : 2.5f;
-    // The fourth engine burns brighter, independent of alpha.
-    d.colour_op = engine == 3 ? TOP_MODULATE2X : TOP_MODULATE;
-    d.src_blend = engine == 3 ? BLEND_SRCCOLOR : BLEND_SRCALPHA;
     d.emit_offset = large ? row.large_offset : row.small_offset;
     d.polar_offset = deg(row.polar_offset);
     d.azimuth_offset = deg(row.azimuth_offset);
@@ -420,16 +386,10 @@ EmitterDesc magnet(const MagnetRow& row) {
     d.rate = 100;
     d.birth_colour = 0x80202020;
     d.death_colour = 0x80FFFFFF;
-    d.colour_arg1 = TA_TEXTURE;
-    d.colour_op = TOP_MODULATE2X;
+    set_look(d, GLOWING);
     d.texture_index = 10;
-    d.alpha_arg1 = TA_TEXTURE;
-    d.alpha_op = TOP_MODULATE;
-    d.src_blend = BLEND_SRCCOLOR;
-    d.dest_blend = BLEND_ONE;
     d.radius = 2.0f;
-    d.polar_spread = deg(90);
-    d.azimuth_spread = deg(90);
+    d.polar_spread = d.azimuth_spread = deg(90);
     d.speed = -1.0f;
     d.speed_spread = 0.4f;
     d.life = 0.75f;

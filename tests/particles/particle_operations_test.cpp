@@ -17,20 +17,10 @@ namespace {
 constexpr float DEG_90 = 1.570796f;
 constexpr float DEG_270 = 4.712389f;
 
-struct Rig {
-    explicit Rig(const EmitterDesc& d) : desc(d) {
-        system.setup(&desc, nullptr, nullptr);
+struct Rig : particle_test::SystemRig {
+    explicit Rig(const EmitterDesc& d) : SystemRig(d) {
         system.distance_factor = 1.0f;  // as after the effect's first apply
     }
-    void step(float dt, int frames = 1) {
-        for (int i = 0; i < frames; ++i) {
-            params.dt = dt;
-            system.update(&params);
-        }
-    }
-    EmitterDesc desc;
-    ParticleSystem system;
-    EffectParams params;
 };
 
 float distance(const Vector3& a, const Vector3& b) { return vector3_length(vector3_sub(a, b)); }

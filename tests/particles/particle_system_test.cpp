@@ -16,20 +16,7 @@ using particle_test::ScriptedRandom;
 
 namespace {
 
-struct Rig {
-    explicit Rig(const EmitterDesc& d, ParticleResources* resources = nullptr) : desc(d) {
-        system.setup(&desc, nullptr, resources);
-    }
-    void step(float dt, int frames = 1) {
-        for (int i = 0; i < frames; ++i) {
-            params.dt = dt;
-            system.update(&params);
-        }
-    }
-    EmitterDesc desc;
-    ParticleSystem system;
-    EffectParams params;
-};
+using Rig = particle_test::SystemRig;
 
 class ParticleSystemTest : public ::testing::Test {
 protected:

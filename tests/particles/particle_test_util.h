@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the particle tests: scripted random draws, resources that
-// need no data files, and emitter descriptions with every spread at zero.
+// need no data files, emitter descriptions with every spread at zero, and one
+// system stepped on its own.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include "render/particles/emitter_desc.h"
 #include "render/particles/particle_random.h"
 #include "render/particles/particle_resources.h"
+#include "render/particles/particle_system.h"
+#include "scene/effect_params.h"
 
 namespace particle_test {
 
@@ -48,20 +51,29 @@ public:
 
 // A point emitter that births, moves, removes and uploads, with no spreads.
 inline EmitterDesc point_desc(std::int32_t rate, std::int32_t max, float life) {
-    EmitterDesc d;
-    d.integrate_op = OP_INTEGRATE_POINTS;
-    d.emit_op = OP_EMIT_POINTS;
-    d.upload_op = OP_UPLOAD;
-    d.remove_op = OP_REMOVE_DEAD;
-    d.render_op = OP_RENDER_POINTS;
-    d.particle_layout = LAYOUT_PARTICLE;
-    d.vertex_layout = LAYOUT_VERTEX;
-    d.render_kind = RENDER_KIND_POINTS;
+    EmitterDesc d = point_emitter(OP_INTEGRATE_POINTS, OP_EMIT_POINTS);
     d.max_particles = max;
     d.rate = rate;
     d.life = life;
     d.texture_index = -1;
     return d;
 }
+
+// One system set up, without a device, from its own copy of a description,
+// and stepped frame by frame.
+struct SystemRig {
+    explicit SystemRig(const EmitterDesc& d, ParticleResources* resources = nullptr) : desc(d) {
+        system.setup(&desc, nullptr, resources);
+    }
+    void step(float dt, int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            params.dt = dt;
+            system.update(&params);
+        }
+    }
+    EmitterDesc desc;
+    ParticleSystem system;
+    EffectParams params;
+};
 
 }  // namespace particle_test
