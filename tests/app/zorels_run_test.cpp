@@ -79,17 +79,28 @@ int wait_for_exit(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// Whether the process has its own SIGTERM handler in place, read from the
-// kernel's record of caught signals.
-bool catches_sigterm(pid_t pid) {
+// What the kernel's record of the process says: whether it has already
+// ended (a zombie waiting to be reaped) and whether it has its own SIGTERM
+// handler in place.
+struct ProcessState {
+    bool ended = true;  // no record at all: gone
+    bool catches_sigterm = false;
+};
+
+ProcessState process_state(pid_t pid) {
+    ProcessState state;
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("SigCgt:", 0) != 0) continue;
-        const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
-        return (mask & (1ull << (SIGTERM - 1))) != 0;
+        if (line.rfind("State:", 0) == 0) {
+            const std::size_t code = line.find_first_not_of(" \t", 6);
+            state.ended = code != std::string::npos && (line[code] == 'Z' || line[code] == 'X');
+        } else if (line.rfind("SigCgt:", 0) == 0) {
+            const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+            state.catches_sigterm = (mask & (1ull << (SIGTERM - 1))) != 0;
+        }
     }
-    return false;
+    return state;
 }
 
 std::string read_all(const fs::path& path) {
@@ -123,7 +134,10 @@ TEST_F(ZorelsRunTest, RunsFramesUntilTerminatedAndEndsCleanly) {
     // Once the handler is in, a SIGTERM ends the loop the way closing the
     // window does; the iteration that sees it still runs its frame.
     const auto deadline = std::chrono::steady_clock::now() + RUN_LIMIT;
-    while (!catches_sigterm(run.pid) && std::chrono::steady_clock::now() < deadline)
+    // A run that dies before its handler is in is not waited on to the limit.
+    for (ProcessState state = process_state(run.pid);
+         !state.catches_sigterm && !state.ended && std::chrono::steady_clock::now() < deadline;
+         state = process_state(run.pid))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     // Give the loop time to get going, so the close usually arrives while
     // frames run; an earlier close is handled by the same path.

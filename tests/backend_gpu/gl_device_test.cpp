@@ -83,9 +83,7 @@ TEST_F(GlDeviceTest, TextureTopRowIsTheFirstRow) {
   Color texels[4] = {RED, GREEN, BLUE, WHITE};
   ASSERT_TRUE(tex->update_level(0, texels, sizeof texels));
   dev().clear(CLEAR_TARGET, BLACK, 1.0f, 0);
-  dev().set_texture(0, tex.get());
-  draw_quad(0, 0, 64, 64, WHITE);
-  dev().set_texture(0, nullptr);
+  draw_textured_quad(tex.get(), 0, 0, 64, 64);
   Image img = frame();
   EXPECT_TRUE(near_color(img.at(8, 8), RED));
   EXPECT_TRUE(near_color(img.at(56, 8), GREEN));
@@ -123,9 +121,7 @@ TEST_F(GlDeviceTest, RenderTargetRoundTrip) {
   ASSERT_TRUE(dev().set_render_target(0, saved.get()));
   dev().clear(CLEAR_TARGET, BLACK, 1.0f, 0);
   dev().set_render_state(RenderState::ZENABLE, 0);
-  dev().set_texture(0, target.get());
-  draw_quad(0, 0, 32, 32, WHITE);
-  dev().set_texture(0, nullptr);
+  draw_textured_quad(target.get(), 0, 0, 32, 32);
   Image img = frame();
   EXPECT_TRUE(near_color(img.at(16, 16), GREEN));
   EXPECT_TRUE(near_color(img.at(48, 48), BLACK));

@@ -60,6 +60,14 @@ class GlDeviceTest : public ::testing::Test {
     ASSERT_TRUE(device_->draw_primitive_up(gpu::PrimitiveType::TRIANGLESTRIP, 2, v, sizeof v[0]));
   }
 
+  // `texture` over the quad, modulated by white so it shows as stored; the
+  // stage is left empty again for the next draw.
+  void draw_textured_quad(gpu::Texture* texture, float x0, float y0, float x1, float y1) {
+    device_->set_texture(0, texture);
+    draw_quad(x0, y0, x1, y1, 0xFFFFFFFF);
+    device_->set_texture(0, nullptr);
+  }
+
   static inline gpu::Device* device_ = nullptr;
 };
 

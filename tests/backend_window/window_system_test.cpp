@@ -6,7 +6,11 @@
 #include <SDL.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <optional>
+#include <string>
 
+#include "backend/window/sdl_video.h"
 #include "backend/window/window_system.h"
 
 namespace {
@@ -84,6 +88,55 @@ TEST_F(WindowSystemTest, ClockMovesForwardAndKeysAreBoundedByCode) {
     EXPECT_FALSE(window::key_down(0x4E));
     EXPECT_FALSE(window::key_down(0xFFFF));
     EXPECT_FALSE(window::key_down(0));
+}
+
+// Sets or clears an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) saved_ = old;
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (saved_)
+            setenv(name_, saved_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+// The start-up that both the window layer and the gpu layer use.
+TEST(SdlVideoStart, FallsBackOffScreenOnlyWhenNoDriverWasNamed) {
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    {
+        // A driver the user names is honoured, even when it cannot start.
+        ScopedEnv driver("SDL_VIDEODRIVER", "no-such-driver");
+        EXPECT_FALSE(window::detail::start_sdl_video(SDL_INIT_VIDEO));
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    }
+    {
+        // With no display to reach and no driver named, video still starts.
+        ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+        ScopedEnv display("DISPLAY", nullptr);
+        ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+        ASSERT_TRUE(window::detail::start_sdl_video(SDL_INIT_VIDEO));
+        EXPECT_NE(SDL_GetCurrentVideoDriver(), nullptr);
+        // The fallback is not left behind for whoever starts video next.
+        EXPECT_EQ(SDL_GetHint(SDL_HINT_VIDEODRIVER), nullptr);
+        // A second start is one more reference, not a second service.
+        ASSERT_TRUE(window::detail::start_sdl_video(SDL_INIT_VIDEO));
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        EXPECT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    }
 }
 
 }  // namespace

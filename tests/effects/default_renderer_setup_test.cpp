@@ -1,12 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "backend/gpu/recording_device.h"
-#include "kernel/interfaces.h"
 #include "kernel/repository.h"
 #include "render/default_renderer.h"
 #include "render/render_device.h"
@@ -14,51 +11,14 @@
 #include "render/shadow_pass.h"
 #include "render/shadow_sampling.h"
 #include "scene/camera.h"
+#include "tests/effects/default_renderer_fixture.h"
 
 namespace {
 
-gpu::DeviceLimits g_limits;
+using effects_test::g_limits;
 
-gpu::Ref<gpu::Device> make_recording_device(const gpu::DeviceOptions& options) {
-    gpu::DeviceOptions o = options;
-    o.limits = g_limits;
-    return gpu::Ref<gpu::Device>::adopt(new gpu::RecordingDevice(o));
-}
-
-// A recording device behind a RenderDevice, the shipped effect files read as
-// loose files from the source tree, and a Repository for the active camera.
-class DefaultRendererTest : public ::testing::Test {
+class DefaultRendererTest : public effects_test::DefaultRendererFixture {
 protected:
-    DefaultRendererTest() {
-        saved_folder = std::filesystem::current_path();
-        const char* root = std::getenv("ZORELS_SOURCE_DIR");
-        std::filesystem::current_path(root != nullptr ? root : ".");
-        repository.add_default_variables(nullptr);
-        previous = g_repository;
-        g_repository = &repository;
-        g_limits = gpu::DeviceLimits{};
-        RenderDevice::set_device_maker(&make_recording_device);
-    }
-    ~DefaultRendererTest() override {
-        renderer.reset();
-        render_device.reset();
-        RenderDevice::set_device_maker(nullptr);
-        g_repository = previous;
-        std::filesystem::current_path(saved_folder);
-    }
-
-    void init() {
-        render_device = std::make_unique<RenderDevice>();
-        ASSERT_EQ(render_device->create(nullptr), RESULT_OK);
-        context.device = render_device.get();
-        renderer = std::make_unique<DefaultRenderer>();
-        ASSERT_EQ(renderer->init(&context), RESULT_OK);
-    }
-
-    gpu::RecordingDevice& device() {
-        return *static_cast<gpu::RecordingDevice*>(render_device->get_device());
-    }
-
     // The techniques begun during a frame, in order.
     std::vector<std::string> frame_techniques() {
         device().clear_calls();
@@ -98,13 +58,7 @@ protected:
         repository.set_pointer("Active - Camera", static_cast<EngineObject*>(&camera));
     }
 
-    std::filesystem::path saved_folder;
-    Repository repository;
-    Repository* previous = nullptr;
-    std::unique_ptr<RenderDevice> render_device;
-    RenderContext context;
     RenderSkyBoxHandle sky;
-    std::unique_ptr<DefaultRenderer> renderer;
     Camera camera;
 };
 

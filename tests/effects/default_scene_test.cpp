@@ -4,43 +4,21 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "backend/gpu/mesh.h"
 #include "backend/gpu/recording_device.h"
-#include "kernel/core_interface.h"
-#include "kernel/interfaces.h"
-#include "kernel/repository.h"
-#include "physic/physic_desc.h"
 #include "render/default_renderer.h"
-#include "render/render_device.h"
 #include "render/render_handles.h"
-#include "render/render_mesh_part.h"
 #include "scene/actor.h"
-#include "scene/camera.h"
+#include "scene/mesh_part.h"
 #include "scene/object_parts.h"
-#include "scene/object_setup.h"
+#include "tests/effects/default_renderer_fixture.h"
+#include "tests/render/render_scene_fixture.h"
 
 namespace {
-
-gpu::Ref<gpu::Device> make_recording_device(const gpu::DeviceOptions& options) {
-    return gpu::Ref<gpu::Device>::adopt(new gpu::RecordingDevice(options));
-}
-
-class ListCore : public CoreInterface {
-public:
-    void begin_iteration() override { cursor = 0; }
-    EngineObject* next_object() override {
-        if (cursor < objects.size()) return objects[cursor++];
-        cursor = 0;
-        return nullptr;
-    }
-    std::vector<EngineObject*> objects;
-    std::size_t cursor = 0;
-};
 
 // A one-triangle mesh per material, three materials.
 gpu::Ref<gpu::Mesh> three_subset_mesh() {
@@ -57,54 +35,17 @@ gpu::Ref<gpu::Mesh> three_subset_mesh() {
     return mesh;
 }
 
-class DefaultSceneTest : public ::testing::Test {
+// One actor 3 units ahead of the camera, drawn with a three-material model
+// whose material type ids are 7 (floor), 22 (air ball) and 0 (not drawn).
+class DefaultSceneTest : public effects_test::DefaultRendererFixture {
 protected:
     DefaultSceneTest() {
-        saved_folder = std::filesystem::current_path();
-        const char* root = std::getenv("ZORELS_SOURCE_DIR");
-        std::filesystem::current_path(root != nullptr ? root : ".");
-        repository.add_default_variables(nullptr);
-        previous_repository = g_repository;
-        g_repository = &repository;
-        previous_core = g_core;
-        g_core = &core;
-        RenderDevice::set_device_maker(&make_recording_device);
-
         model.mesh = three_subset_mesh();
         model.material_count = 3;
         model.material_type_ids = new std::uint32_t[3]{7, 22, 0};
-        physic.radius = 1.0f;
-        setup.physic = &physic;
-        matrix4_translation(&setup.transform, 0.0f, 0.0f, 3.0f);
-        actor.parts->setup_parts(&setup);
-        mesh_part = new RenderMeshPart();
-        mesh_part->attach(actor.parts);
-        mesh_part->set_model(&model, 0);
-        actor.parts->mesh = mesh_part;
-        core.objects.push_back(&actor);
-        repository.set_pointer("Active - Camera", static_cast<EngineObject*>(&camera));
-    }
-    ~DefaultSceneTest() override {
-        renderer.reset();
-        render_device.reset();
-        actor.parts->mesh = nullptr;
-        delete mesh_part;
-        RenderDevice::set_device_maker(nullptr);
-        g_core = previous_core;
-        g_repository = previous_repository;
-        std::filesystem::current_path(saved_folder);
-    }
-
-    void init() {
-        render_device = std::make_unique<RenderDevice>();
-        ASSERT_EQ(render_device->create(nullptr), RESULT_OK);
-        context.device = render_device.get();
-        renderer = std::make_unique<DefaultRenderer>();
-        ASSERT_EQ(renderer->init(&context), RESULT_OK);
-    }
-
-    gpu::RecordingDevice& device() {
-        return *static_cast<gpu::RecordingDevice*>(render_device->get_device());
+        model_actor = std::make_unique<render_test::ModelActor>(&model, Vector3(0.0f, 0.0f, 3.0f),
+                                                                ColourRGBA{});
+        scene.add(*model_actor);
     }
 
     // Draws of the test model (one triangle, 56-byte vertices) by one program.
@@ -121,20 +62,11 @@ protected:
         renderer->render(0.05f);
     }
 
-    std::filesystem::path saved_folder;
-    Repository repository;
-    Repository* previous_repository = nullptr;
-    CoreInterface* previous_core = nullptr;
-    ListCore core;
-    Camera camera;
+    MeshEntry& entry() { return model_actor->actor.parts->mesh->entries[0]; }
+
+    render_test::SceneScope scene{repository};
     RenderModelHandle model;
-    ObjectSetup setup;
-    PhysicActorDesc physic;
-    Actor actor;
-    RenderMeshPart* mesh_part = nullptr;
-    std::unique_ptr<RenderDevice> render_device;
-    RenderContext context;
-    std::unique_ptr<DefaultRenderer> renderer;
+    std::unique_ptr<render_test::ModelActor> model_actor;
 };
 
 constexpr const char* SCENE_PROGRAM = "Data/Shaders/default/main_lighting.fx:mainlighting_hw:p0";
@@ -143,8 +75,8 @@ constexpr const char* SHADOW_PROGRAM =
 
 TEST_F(DefaultSceneTest, MaterialsDrawByIdAndTheBallIsDrawnSeeThroughTwice) {
     init();
-    mesh_part->entries[0].colours[0] = {1, 1, 1, 0.25f};
-    mesh_part->entries[0].colours[1] = {1, 1, 1, 0.5f};
+    entry().colours[0] = {1, 1, 1, 0.25f};
+    entry().colours[1] = {1, 1, 1, 0.5f};
     frame();
     auto draws = model_draws(SCENE_PROGRAM);
     // Material 0 (floor): one opaque draw; material 1 (air ball): subsets 0
@@ -164,7 +96,7 @@ TEST_F(DefaultSceneTest, MaterialsDrawByIdAndTheBallIsDrawnSeeThroughTwice) {
 
 TEST_F(DefaultSceneTest, HiddenActorsAndTheCloudsMove) {
     init();
-    actor.visible = 0;
+    model_actor->actor.visible = 0;
     frame();
     EXPECT_TRUE(model_draws(SCENE_PROGRAM).empty());
     EXPECT_TRUE(model_draws(SHADOW_PROGRAM).empty());

@@ -8,26 +8,11 @@
 #include <fstream>
 #include <string>
 
-#include "game/target_interface.h"
-#include "kernel/factory.h"
-#include "kernel/interfaces.h"
-#include "kernel/kernel.h"
-#include "kernel/repository.h"
-#include "scene/engine_interface.h"
+#include "tests/fixtures/game_kernel.h"
 
 class GameHarness : public ::testing::Test {
 protected:
-    void SetUp() override {
-        unbind_interfaces();
-        kernel_ = new Kernel();
-        kernel_->register_interface("Repository", new ObjectFactory<Repository>(), true);
-        kernel_->register_interface("Zorel Engine", new ObjectFactory<EngineInterface>(), true);
-        kernel_->register_interface("TargetInterface", new ObjectFactory<TargetInterface>(), true);
-        bind_interfaces(kernel_);
-        g_repository->add_default_variables(nullptr);
-        g_engine->repository = g_repository;
-        g_target->start(0);
-    }
+    void SetUp() override { kernel_ = fixtures::start_game_kernel(); }
 
     void TearDown() override {
         delete kernel_;

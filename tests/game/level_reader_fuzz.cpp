@@ -12,12 +12,9 @@
 
 #include "game/level/level.h"
 #include "game/level/xml_file.h"
-#include "game/target_interface.h"
-#include "kernel/factory.h"
 #include "kernel/interfaces.h"
 #include "kernel/kernel.h"
-#include "kernel/repository.h"
-#include "scene/engine_interface.h"
+#include "tests/fixtures/game_kernel.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const char* text = reinterpret_cast<const char*>(data);
@@ -27,15 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* level_text = zero != nullptr ? text + config_size + 1 : text + size;
     const std::size_t level_size = size - (level_text - text);
 
-    unbind_interfaces();
-    auto* kernel = new Kernel();
-    kernel->register_interface("Repository", new ObjectFactory<Repository>(), true);
-    kernel->register_interface("Zorel Engine", new ObjectFactory<EngineInterface>(), true);
-    kernel->register_interface("TargetInterface", new ObjectFactory<TargetInterface>(), true);
-    bind_interfaces(kernel);
-    g_repository->add_default_variables(nullptr);
-    g_engine->repository = g_repository;
-    g_target->start(0);
+    Kernel* kernel = fixtures::start_game_kernel();
     {
         Level level;
         TiXmlDocument config;

@@ -169,8 +169,7 @@ TEST_F(ArchiveTest, DamagedArchivesNeverReadPastTheFile) {
 
 TEST_F(ArchiveTest, FileDataIsReadOnceAndKept) {
     const std::string path = pack({{"data\\sounds\\a.wav", bytes_of("RIFF1234")}});
-    Kernel::instance()->register_interface("Repository", new ObjectFactory<Repository>(), true);
-    bind_interfaces(g_kernel_instance);
+    bind_repository();
     ASSERT_EQ(g_repository->archive.open(path), 0);
     const std::uint8_t* first = g_repository->get_file_data("data\\sounds\\a.wav");
     ASSERT_NE(first, nullptr);
@@ -186,8 +185,7 @@ TEST_F(ArchiveTest, FileDataIsReadOnceAndKept) {
 
 TEST_F(ArchiveTest, DataFilesComeFromTheArchiveOrLooseFilesAlike) {
     const std::string path = pack({{"data\\scripts\\setup\\kv_game.xml", bytes_of("<game/>")}});
-    Kernel::instance()->register_interface("Repository", new ObjectFactory<Repository>(), true);
-    bind_interfaces(g_kernel_instance);
+    bind_repository();
     ASSERT_EQ(g_repository->archive.open(path), 0);
     g_repository->USE_BOD = true;
 

@@ -81,16 +81,12 @@ public:
 
 namespace fs = std::filesystem;
 
-class GameFrameTest : public KernelTest {
+class GameFrameTest : public WorkingFolderTest {
 protected:
+    GameFrameTest() : WorkingFolderTest("zorels_frame_") {}
     void SetUp() override {
-        KernelTest::SetUp();
+        WorkingFolderTest::SetUp();
         FakeEngine::plus_released = false;
-        folder = fs::temp_directory_path() / ("zorels_frame_" + std::string(
-            ::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::create_directories(folder);
-        previous = fs::current_path();
-        fs::current_path(folder);
 
         kernel = Kernel::instance();
         kernel->register_interface("Repository", new ObjectFactory<Repository>(), true);
@@ -118,11 +114,8 @@ protected:
         g_platform->init(kernel);
     }
     void TearDown() override {
-        fs::current_path(previous);
-        KernelTest::TearDown();
+        WorkingFolderTest::TearDown();
         timer.reset();
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
     }
 
     std::vector<std::string> frame_calls(float dt = 0.05f) {
@@ -141,8 +134,6 @@ protected:
     Kernel* kernel = nullptr;
     std::unique_ptr<FrameTimer> timer;
     bool last_result = false;
-    fs::path folder;
-    fs::path previous;
 };
 
 TEST_F(GameFrameTest, StepsRunInOrder) {

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -14,35 +13,19 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-class SetupScriptTest : public KernelTest {
+class SetupScriptTest : public WorkingFolderTest {
 protected:
+    SetupScriptTest() : WorkingFolderTest("zorels_setup_") {}
     void SetUp() override {
-        KernelTest::SetUp();
-        folder = fs::temp_directory_path() / ("zorels_setup_" + std::string(
-            ::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::create_directories(folder);
-        previous = fs::current_path();
-        fs::current_path(folder);
+        WorkingFolderTest::SetUp();
         // Loose files: the archive switch is off.
-        Kernel::instance()->register_interface("Repository", new ObjectFactory<Repository>(), true);
-        bind_interfaces(g_kernel_instance);
-    }
-    void TearDown() override {
-        fs::current_path(previous);
-        KernelTest::TearDown();
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
+        bind_repository();
     }
 
     const char* script(const std::string& text) {
         std::ofstream("script.xml") << text;
         return "script.xml";
     }
-
-    fs::path folder;
-    fs::path previous;
 };
 
 TEST_F(SetupScriptTest, MissingFileKeepsEveryDefault) {

@@ -21,27 +21,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class XmlLoadTest : public KernelTest {
+class XmlLoadTest : public WorkingFolderTest {
 protected:
+    XmlLoadTest() : WorkingFolderTest("zorels_xml_") {}
     void SetUp() override {
-        KernelTest::SetUp();
-        folder = fs::temp_directory_path() / ("zorels_xml_" + std::string(
-            ::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        WorkingFolderTest::SetUp();
         fs::create_directories(folder / "data");
-        previous = fs::current_path();
-        fs::current_path(folder);
-        Kernel::instance()->register_interface("Repository", new ObjectFactory<Repository>(), true);
-        bind_interfaces(g_kernel_instance);
+        bind_repository();
     }
-    void TearDown() override {
-        fs::current_path(previous);
-        KernelTest::TearDown();
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-
-    fs::path folder;
-    fs::path previous;
 };
 
 TEST_F(XmlLoadTest, ParseFailureIsReportedFromArchiveAndDiskAlike) {

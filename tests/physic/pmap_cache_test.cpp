@@ -12,11 +12,12 @@
 #include "physic/collision_geometry.h"
 #include "physic/physic_desc.h"
 #include "scene/mesh_part.h"
+#include "tests/fixtures/null_parts.h"
 
 namespace {
 
 // A model of a small bumpy grid, as the render side would give it.
-class GridMesh : public MeshPart {
+class GridMesh : public fixtures::NullMeshPart {
 public:
     GridMesh() {
         const int n = 4;
@@ -29,8 +30,6 @@ public:
                 indices.insert(indices.end(), {a, c, b, b, c, d});
             }
     }
-    std::uint32_t build(std::uint32_t) override { return RESULT_OK; }
-    void release() override {}
     std::uint32_t get_geometry(void** i, void** v, std::uint32_t* vc, std::uint32_t* fc) override {
         *i = indices.data();
         *v = points.data();
@@ -38,9 +37,6 @@ public:
         *fc = static_cast<std::uint32_t>(indices.size() / 3);
         return RESULT_OK;
     }
-    std::uint32_t get_vertex_count(std::uint32_t) override { return 0; }
-    std::uint32_t get_face_count(std::uint32_t) override { return 0; }
-    std::uint32_t get_bounding_box(Vector3*, Vector3*) override { return RESULT_FAIL; }
     std::uint32_t get_bounding_sphere(Vector3* c, float* r) override {
         *c = Vector3(2, 0, 2);
         *r = 3;

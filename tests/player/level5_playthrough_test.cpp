@@ -10,13 +10,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 
 #include "backend/window/window_system.h"
 #include "game/player.h"
 #include "game/player_state.h"
 #include "game/target_interface.h"
-#include "input/input_interface.h"
 #include "kernel/core_interface.h"
 #include "kernel/core_services.h"
 #include "kernel/debug_gui.h"
@@ -35,6 +33,7 @@
 #include "scene/engine_interface.h"
 #include "scene/object_parts.h"
 #include "sound/sound_interface.h"
+#include "tests/fixtures/scripted_input.h"
 
 namespace {
 
@@ -44,26 +43,7 @@ constexpr float FRAME_TIME = 0.05f;  // the game's locked frame time
 
 // The player's hands: keys and the left button held or released, mouse
 // moves, all set by the script before each frame.
-class ScriptedInput : public InputInterface {
-public:
-    std::uint32_t init(Kernel*, void*, bool, bool, bool) override { return RESULT_OK; }
-    void update_keyboard() override {}
-    void update_mouse() override {}
-    void update_joystick() override {}
-    bool test_state(std::uint32_t code, std::uint32_t mask) override {
-        auto it = states.find(code);
-        return it != states.end() && (it->second & mask) != 0;
-    }
-    std::int32_t get_mouse_dx() override { return dx; }
-    std::int32_t get_mouse_dy() override { return dy; }
-    std::int32_t get_mouse_wheel() override { return 0; }
-    std::int32_t get_joystick_x() override { return 0; }
-    std::int32_t get_joystick_y() override { return 0; }
-
-    std::map<std::uint32_t, std::uint32_t> states;
-    std::int32_t dx = 0;
-    std::int32_t dy = 0;
-};
+using fixtures::ScriptedInput;
 
 class Level5Playthrough : public ::testing::Test {
 protected:
@@ -122,7 +102,7 @@ protected:
 
     void frame() {
         core_->frame(FRAME_TIME);
-        input_->dx = input_->dy = 0;
+        input_->mouse_dx = input_->mouse_dy = 0;
         // A release lasts one frame.
         for (auto it = input_->states.begin(); it != input_->states.end();)
             it = it->second == INPUT_STATE_RELEASED ? input_->states.erase(it) : std::next(it);
@@ -130,8 +110,8 @@ protected:
     void hold(std::uint32_t code) { input_->states[code] = INPUT_STATE_HELD; }
     void let_go(std::uint32_t code) { input_->states[code] = INPUT_STATE_RELEASED; }
     void move_cursor_to(Player* player, std::int32_t x, std::int32_t y) {
-        input_->dx = x - player->cursor_x;
-        input_->dy = y - player->cursor_y;
+        input_->mouse_dx = x - player->cursor_x;
+        input_->mouse_dy = y - player->cursor_y;
     }
 
     static Vector3 ball(Player* player) {

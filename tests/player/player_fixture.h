@@ -19,6 +19,7 @@
 #include "scene/engine_interface.h"
 #include "scene/object_parts.h"
 #include "scene/object_setup.h"
+#include "tests/fixtures/game_kernel.h"
 
 namespace player_test {
 
@@ -29,9 +30,7 @@ protected:
     void SetUp() override {
         unbind_interfaces();
         kernel_ = new Kernel();
-        kernel_->register_interface("Repository", new ObjectFactory<Repository>(), true);
-        kernel_->register_interface("Zorel Engine", new ObjectFactory<EngineInterface>(), true);
-        kernel_->register_interface("TargetInterface", new ObjectFactory<TargetInterface>(), true);
+        fixtures::register_game_modules(kernel_);
         kernel_->register_interface("InputInterface", new ObjectFactory<FakeInput>(), true);
         bind_interfaces(kernel_);
         g_repository->add_default_variables(nullptr);

@@ -1,7 +1,7 @@
 #include "engine_fixture.h"
 #include "fake_modules.h"
-#include "game/target_interface.h"
 #include "kernel/debug_gui.h"
+#include "recording_target.h"
 #include "scene/console_command.h"
 #include "scene/hud_task.h"
 #include "scene/physic_material.h"
@@ -9,15 +9,7 @@
 namespace {
 
 using fakes::EngineFixture;
-
-class RecordingTarget : public TargetInterface {
-public:
-    std::uint32_t load_level(std::int32_t n) override {
-        levels.push_back(n);
-        return RESULT_OK;
-    }
-    std::vector<std::int32_t> levels;
-};
+using fakes::RecordingTarget;
 
 class Console : public EngineFixture {
 protected:
@@ -143,11 +135,11 @@ TEST_F(Console, CreateMaterialOnlyOnce) {
 }
 
 TEST_F(Console, InputQueriesPassTheSwitchOn) {
-    input.dx = 3;
-    input.dy = -4;
+    input.mouse_dx = 3;
+    input.mouse_dy = -4;
     input.wheel = 120;
-    input.joy_x = 500;
-    input.joy_y = -500;
+    input.joystick_x = 500;
+    input.joystick_y = -500;
     struct Case {
         std::uint32_t code;
         std::int32_t value;

@@ -16,6 +16,7 @@
 #include "scene/object_setup.h"
 #include "scene/particle_part.h"
 #include "scene/resource_handles.h"
+#include "tests/fixtures/null_parts.h"
 
 namespace fakes {
 
@@ -25,7 +26,9 @@ inline std::vector<std::string>& calls() {
     return log;
 }
 
-class FakePhysicObject : public PhysicObject {
+// Keeps the bodies it is given and records resets, velocity changes and the
+// calls whose order matters.
+class FakePhysicObject : public fixtures::NullPhysicObject {
 public:
     void init(ObjectParts* owner_) override {
         owner = owner_;
@@ -47,10 +50,6 @@ public:
         calls().push_back("release_body " + std::to_string(i));
         return RESULT_OK;
     }
-    void get_axes(Vector3*, Vector3*, Vector3*, std::uint32_t) override {}
-    void get_linear_velocity(Vector3*, std::uint32_t) override {}
-    void get_angular_velocity(Vector3*, std::uint32_t) override {}
-    void get_world_point(Vector3*, const Vector3*, std::uint32_t) override {}
     void set_linear_velocity(const Vector3* v, std::uint32_t) override {
         linear = *v;
         ++velocity_sets;
@@ -59,68 +58,11 @@ public:
         angular = *v;
         ++velocity_sets;
     }
-    void set_linear_damping(float, std::uint32_t) override {}
-    void set_angular_damping(float, std::uint32_t) override {}
-    void set_max_angular_velocity(float, std::uint32_t) override {}
-    void set_position(const Vector3*, std::uint32_t) override {}
-    void set_pose(const Matrix4*, std::uint32_t) override {}
-    void turn_x(float, std::uint32_t) override {}
-    void turn_y(float, std::uint32_t) override {}
-    void turn_z(float, std::uint32_t) override {}
-    void build_arc_shapes(std::uint32_t) override {}
-    void build_swingpole_shapes(std::uint32_t) override {}
-    void build_metalcrate_shapes(std::uint32_t, std::uint32_t) override {}
-    void build_platform_shapes(std::uint32_t) override {}
-    void build_plank_shapes(std::uint32_t) override {}
-    void build_hover_shapes(std::uint32_t, std::uint32_t) override {}
-    void build_morph_shapes(std::uint32_t, std::uint32_t) override {}
-    void release_joint(std::uint32_t) override {}
-    void set_mass_offset(const Vector3*, std::uint32_t) override {}
-    std::uint32_t create_hinge_local_x(std::uint32_t) override { return 0; }
-    std::uint32_t create_hinge_world_y(std::uint32_t) override { return 0; }
-    std::uint32_t create_hinge_local(std::uint32_t) override { return 0; }
-    std::uint32_t create_slider(const Vector3*, float, float, std::uint32_t, std::uint32_t,
-                                bool) override {
-        return 0;
-    }
-    std::uint32_t create_hinge_between_at(PhysicBody*, PhysicBody*, const Vector3*,
-                                          const Vector3*) override {
-        return 0;
-    }
-    std::uint32_t create_hinge_between(std::uint32_t, std::uint32_t, const Vector3*,
-                                       const Vector3*) override {
-        return 0;
-    }
-    std::uint32_t spare_a(std::uint32_t, std::uint32_t, std::uint32_t) override { return 0; }
-    void set_joint_vector(const Vector3*, std::uint32_t) override {}
     void set_gravity_enabled(bool enabled, std::uint32_t) override { gravity = enabled; }
-    void set_shape_flag_8(bool, std::uint32_t) override {}
-    void set_sphere_radius(float, std::uint32_t) override {}
-    void get_sphere_radius(float*, std::uint32_t) override {}
-    float get_mass(std::uint32_t) override { return 0.0f; }
-    void attach_spring_dampers(std::uint32_t, std::uint32_t) override {}
-    void add_force(const Vector3*, std::uint32_t) override {}
-    void add_force_at_position(const Vector3*, const Vector3*, std::uint32_t) override {}
-    void spare_b(std::uint32_t, std::uint32_t, std::uint32_t) override {}
-    void add_torque(const Vector3*, std::uint32_t) override {}
-    void move_position(const Vector3*, std::uint32_t) override {}
-    void move_orientation(const Vector3*, std::uint32_t) override {}
-    bool is_kinematic(std::uint32_t) override { return false; }
-    void set_kinematic(std::uint32_t) override {}
-    void clear_kinematic(std::uint32_t) override {}
-    void set_frozen_position_x(std::uint32_t, bool) override {}
-    void set_frozen_position_y(std::uint32_t, bool) override {}
-    void set_frozen_position_z(std::uint32_t, bool) override {}
-    void set_frozen_rotation_x(std::uint32_t, bool) override {}
-    void set_frozen_rotation_y(std::uint32_t, bool) override {}
-    void set_frozen_rotation_z(std::uint32_t, bool) override {}
-    void update_mass(float, std::uint32_t) override {}
     void set_active_pose(const Matrix4* m, std::uint32_t i) override {
         calls().push_back("set_active_pose " + std::to_string(i));
         if (m != nullptr) active_pose = *m;
     }
-    float get_last_contact_height(std::uint32_t) override { return contact_height; }
-    void set_last_contact_height(std::uint32_t, float h) override { contact_height = h; }
     void clear_forces() override { ++clear_count; }
 
     struct Reset {
@@ -135,7 +77,6 @@ public:
     Vector3 angular{9, 9, 9};
     int velocity_sets = 0;
     bool gravity = true;
-    float contact_height = 0.0f;
     int clear_count = 0;
 };
 
@@ -158,18 +99,7 @@ public:
 class FakeTexture : public TextureHandle {};
 class FakeSkyBox : public SkyBoxHandle {};
 
-class FakeMeshPart : public MeshPart {
-public:
-    std::uint32_t build(std::uint32_t) override { return RESULT_OK; }
-    void release() override {}
-    std::uint32_t get_geometry(void**, void**, std::uint32_t*, std::uint32_t*) override {
-        return RESULT_FAIL;
-    }
-    std::uint32_t get_vertex_count(std::uint32_t) override { return 0; }
-    std::uint32_t get_face_count(std::uint32_t) override { return 0; }
-    std::uint32_t get_bounding_box(Vector3*, Vector3*) override { return RESULT_FAIL; }
-    std::uint32_t get_bounding_sphere(Vector3*, float*) override { return RESULT_FAIL; }
-};
+using FakeMeshPart = fixtures::NullMeshPart;
 
 class FakeParticlePart : public ParticlePart {
 public:

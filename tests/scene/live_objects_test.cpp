@@ -5,12 +5,12 @@
 #include <memory>
 #include <vector>
 
-#include "fakes.h"
+#include "actor_kit.h"
 #include "scene/object_list.h"
 
 namespace {
 
-using fakes::FakePhysicObject;
+using fakes::ActorKit;
 using fakes::RecordingActor;
 
 // A live list of actors with one part per given position.
@@ -18,54 +18,33 @@ class LiveList : public ::testing::Test {
 protected:
     RecordingActor* add(std::vector<Vector3> positions, std::uint16_t id = 0,
                         bool is_static = false, std::uint32_t type_id = 0) {
-        auto setup = std::make_unique<ObjectSetup>();
+        ObjectSetup* setup = kit.make_setup(static_cast<std::uint32_t>(positions.size()), type_id);
         setup->object_id = id;
-        setup->type_id = type_id;
-        setup->physic = &simple;
-        for (std::size_t i = 1; i < positions.size(); ++i) {
-            setups.push_back(std::make_unique<ObjectSetup>());
-            setups.back()->type_id = type_id;
-            setup->children.push_back(setups.back().get());
-        }
-        auto actor = std::make_unique<RecordingActor>();
-        actor->setup = setup.get();
-        actor->query_hit = new QueryHit();
-        actor->parts->setup_parts(setup.get());
-        actor->parts->set_owner(actor.get());
+        RecordingActor* actor = kit.make_actor(setup);
         for (std::size_t i = 0; i < positions.size(); ++i) {
             Matrix4& world = actor->parts->world_transforms[i];
             world.m[12] = positions[i].x;
             world.m[13] = positions[i].y;
             world.m[14] = positions[i].z;
         }
-        auto physic_object = std::make_unique<FakePhysicObject>();
-        physic_object->init(actor->parts);
         for (std::size_t i = 0; i < positions.size(); ++i) {
             bodies.push_back(std::make_unique<PhysicBody>());
             bodies.back()->is_static = is_static ? 1 : 0;
-            physic_object->set_body(bodies.back().get(), static_cast<std::uint32_t>(i));
+            ActorKit::physic_of(actor)->set_body(bodies.back().get(),
+                                                 static_cast<std::uint32_t>(i));
         }
-        actor->parts->physic = physic_object.get();
-        physics.push_back(std::move(physic_object));
-        setups.push_back(std::move(setup));
-        actors.push_back(std::move(actor));
-        return actors.back().get();
+        return actor;
     }
 
     void go_live() {
-        list.capacity = 512;
-        list.objects.assign(513, nullptr);
-        for (auto& actor : actors) list.add(actor.get());
+        kit.fill(&list);
         live.set_object_list(&list);
     }
 
-    PhysicActorDesc simple;
     ObjectList list;
     LiveObjects live;
-    std::vector<std::unique_ptr<ObjectSetup>> setups;
     std::vector<std::unique_ptr<PhysicBody>> bodies;
-    std::vector<std::unique_ptr<FakePhysicObject>> physics;
-    std::vector<std::unique_ptr<RecordingActor>> actors;
+    ActorKit kit;
 };
 
 TEST_F(LiveList, NestedIterationResumesTheOuterOne) {
@@ -77,12 +56,12 @@ TEST_F(LiveList, NestedIterationResumesTheOuterOne) {
     live.begin_iteration();
     while (live.next_object() != nullptr) ++inner;
     EXPECT_EQ(inner, 5);
-    EXPECT_EQ(live.next_object(), actors[3].get());
+    EXPECT_EQ(live.next_object(), kit.actors[3].get());
     // An iteration ended early restores the enclosing one as well.
     live.begin_iteration();
     live.next_object();
     live.end_iteration();
-    EXPECT_EQ(live.next_object(), actors[4].get());
+    EXPECT_EQ(live.next_object(), kit.actors[4].get());
     EXPECT_EQ(live.next_object(), nullptr);
     EXPECT_TRUE(list.saved_cursors.empty());
 }
@@ -149,8 +128,8 @@ TEST_F(LiveList, WithoutAListNothingIsFound) {
     EXPECT_EQ(live.next_object(), nullptr);
     EXPECT_EQ(live.find_object_by_id(0), nullptr);
     live.reset_objects(0);
-    live.add_object(actors[0].get());
-    EXPECT_TRUE(actors[0]->resets.empty());
+    live.add_object(kit.actors[0].get());
+    EXPECT_TRUE(kit.actors[0]->resets.empty());
 }
 
 }  // namespace

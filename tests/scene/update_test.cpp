@@ -1,5 +1,6 @@
+#include "actor_kit.h"
 #include "engine_fixture.h"
-#include "game/target_interface.h"
+#include "recording_target.h"
 #include "scene/level_base.h"
 #include "scene/messages.h"
 #include "scene/object_list.h"
@@ -8,19 +9,12 @@
 
 namespace {
 
+using fakes::ActorKit;
 using fakes::calls;
 using fakes::EngineFixture;
 using fakes::FakePhysicObject;
 using fakes::RecordingActor;
-
-class RecordingTarget : public TargetInterface {
-public:
-    std::uint32_t load_level(std::int32_t n) override {
-        levels.push_back(n);
-        return RESULT_OK;
-    }
-    std::vector<std::int32_t> levels;
-};
+using fakes::RecordingTarget;
 
 class TestLevel : public LevelBase {
 public:
@@ -36,54 +30,31 @@ public:
 class ObjectUpdate : public EngineFixture {
 protected:
     RecordingActor* add(const char* name, float y, bool respawn = false, std::uint32_t parts = 1) {
-        auto setup = std::make_unique<ObjectSetup>();
+        ObjectSetup* setup = kit.make_setup(parts);
         setup->respawn = respawn ? 1 : 0;
-        setup->object_id = static_cast<std::uint16_t>(actors.size() + 1);
-        setup->physic = &simple;
-        for (std::uint32_t i = 1; i < parts; ++i) {
-            child_setups.push_back(std::make_unique<ObjectSetup>());
-            setup->children.push_back(child_setups.back().get());
-        }
+        setup->object_id = static_cast<std::uint16_t>(kit.actors.size() + 1);
         matrix4_translation(&setup->transform, 0, y, 0);
-        auto actor = std::make_unique<RecordingActor>();
+        RecordingActor* actor = kit.make_actor(setup);
         actor->name = name;
-        actor->setup = setup.get();
-        actor->query_hit = new QueryHit();
-        actor->parts->set_owner(actor.get());
-        actor->parts->setup_parts(setup.get());
-        auto physic_object = std::make_unique<FakePhysicObject>();
-        physic_object->init(actor->parts);
-        actor->parts->physic = physic_object.get();
-        physics.push_back(std::move(physic_object));
-        setups.push_back(std::move(setup));
-        actors.push_back(std::move(actor));
-        return actors.back().get();
+        return actor;
     }
 
     void start() {
         delete level.objects;
         level.objects = new ObjectList();
-        level.objects->capacity = 512;
-        level.objects->objects.assign(513, nullptr);
-        for (auto& actor : actors) level.objects->add(actor.get());
+        kit.fill(level.objects);
         engine->start_level(&level);
         calls().clear();
-        for (auto& actor : actors) actor->updates.clear();
+        for (auto& actor : kit.actors) actor->updates.clear();
     }
 
     static void drop(RecordingActor* actor, float y) {
         actor->parts->world_transforms[0].m[13] = y;
     }
-    static FakePhysicObject* physic_of(RecordingActor* actor) {
-        return static_cast<FakePhysicObject*>(actor->parts->physic);
-    }
+    static FakePhysicObject* physic_of(RecordingActor* actor) { return ActorKit::physic_of(actor); }
 
-    PhysicActorDesc simple;
     TestLevel level;
-    std::vector<std::unique_ptr<ObjectSetup>> setups;
-    std::vector<std::unique_ptr<ObjectSetup>> child_setups;
-    std::vector<std::unique_ptr<FakePhysicObject>> physics;
-    std::vector<std::unique_ptr<RecordingActor>> actors;
+    ActorKit kit;
 };
 
 TEST_F(ObjectUpdate, FirstUpdateLoadsLevelFiveOnce) {
@@ -101,9 +72,7 @@ TEST_F(ObjectUpdate, LevelStartMessagesLowerTheKillLineAndUpdateAllButThePlayer)
     RecordingActor* player = add("player", 0.0f);
     player->set_player(true);
     level.objects = new ObjectList();
-    level.objects->capacity = 512;
-    level.objects->objects.assign(513, nullptr);
-    for (auto& actor : actors) level.objects->add(actor.get());
+    kit.fill(level.objects);
     EXPECT_EQ(engine->start_level(&level), RESULT_OK);
     EXPECT_FLOAT_EQ(engine->get_kill_height(), -3.0f);
     EXPECT_EQ(a->messages, std::vector<std::uint32_t>{MSG_LEVEL_START});
@@ -125,7 +94,7 @@ TEST_F(ObjectUpdate, KillLineIsFiveBelowTheLowestStart) {
         bool fallen;
     };
     for (const Case c : {Case{-7.99f, false}, Case{-8.01f, true}}) {
-        actors.clear();
+        kit.actors.clear();
         RecordingActor* low = add("low", -3.0f);
         start();
         drop(low, c.world_y);
@@ -139,10 +108,10 @@ TEST_F(ObjectUpdate, EntirelyHighLevelGetsALineAtNinetyFive) {
     add("high", 150.0f);
     start();
     EXPECT_FLOAT_EQ(engine->get_kill_height(), 100.0f);
-    drop(actors[0].get(), 94.0f);
+    drop(kit.actors[0].get(), 94.0f);
     engine->first_update_done = true;
     engine->update(0.05f);
-    EXPECT_EQ(actors[0]->resets.size(), 1u);
+    EXPECT_EQ(kit.actors[0]->resets.size(), 1u);
 }
 
 TEST_F(ObjectUpdate, FallenObjectsRespawnOrFreeze) {
