@@ -266,6 +266,23 @@ std::uint32_t max_index(const void* data, Format format, std::uint32_t first, st
   return m;
 }
 
+DrawCall new_draw_call(DrawCall::Kind kind, PrimitiveType type, std::uint32_t primitive_count) {
+  DrawCall call;
+  call.kind = kind;
+  call.type = type;
+  call.primitive_count = primitive_count;
+  call.vertex_count = vertex_count_for(type, primitive_count);
+  return call;
+}
+
+// A request of 0 or DEFAULT_SIZE levels, or of more than the chain holds,
+// gets the whole chain down to 1x1.
+std::uint32_t chain_level_count(std::uint32_t largest_edge, std::uint32_t levels) {
+  std::uint32_t full = 1;
+  for (std::uint32_t e = largest_edge; e > 1; e >>= 1) ++full;
+  return levels == 0 || levels == DEFAULT_SIZE || levels > full ? full : levels;
+}
+
 }  // namespace
 
 bool DeviceBase::check_and_submit(DrawCall& call, bool indexed) {
@@ -304,11 +321,7 @@ bool DeviceBase::check_and_submit(DrawCall& call, bool indexed) {
 
 bool DeviceBase::draw_primitive(PrimitiveType type, std::uint32_t start_vertex,
                                 std::uint32_t primitive_count) {
-  DrawCall call;
-  call.kind = DrawCall::Kind::ARRAYS;
-  call.type = type;
-  call.primitive_count = primitive_count;
-  call.vertex_count = vertex_count_for(type, primitive_count);
+  DrawCall call = new_draw_call(DrawCall::Kind::ARRAYS, type, primitive_count);
   call.start_vertex = start_vertex;
   return check_and_submit(call, false);
 }
@@ -316,11 +329,7 @@ bool DeviceBase::draw_primitive(PrimitiveType type, std::uint32_t start_vertex,
 bool DeviceBase::draw_indexed_primitive(PrimitiveType type, std::int32_t base_vertex,
                                         std::uint32_t, std::uint32_t, std::uint32_t start_index,
                                         std::uint32_t primitive_count) {
-  DrawCall call;
-  call.kind = DrawCall::Kind::INDEXED;
-  call.type = type;
-  call.primitive_count = primitive_count;
-  call.vertex_count = vertex_count_for(type, primitive_count);
+  DrawCall call = new_draw_call(DrawCall::Kind::INDEXED, type, primitive_count);
   call.base_vertex = base_vertex;
   call.start_index = start_index;
   return check_and_submit(call, true);
@@ -328,11 +337,7 @@ bool DeviceBase::draw_indexed_primitive(PrimitiveType type, std::int32_t base_ve
 
 bool DeviceBase::draw_primitive_up(PrimitiveType type, std::uint32_t primitive_count,
                                    const void* vertices, std::uint32_t stride) {
-  DrawCall call;
-  call.kind = DrawCall::Kind::USER;
-  call.type = type;
-  call.primitive_count = primitive_count;
-  call.vertex_count = vertex_count_for(type, primitive_count);
+  DrawCall call = new_draw_call(DrawCall::Kind::USER, type, primitive_count);
   call.max_vertex = call.vertex_count;
   call.user_vertices = vertices;
   call.user_stride = stride;
@@ -343,11 +348,7 @@ bool DeviceBase::draw_indexed_primitive_up(PrimitiveType type, std::uint32_t ver
                                            std::uint32_t primitive_count, const void* indices,
                                            Format index_format, const void* vertices,
                                            std::uint32_t stride) {
-  DrawCall call;
-  call.kind = DrawCall::Kind::USER_INDEXED;
-  call.type = type;
-  call.primitive_count = primitive_count;
-  call.vertex_count = vertex_count_for(type, primitive_count);
+  DrawCall call = new_draw_call(DrawCall::Kind::USER_INDEXED, type, primitive_count);
   call.user_indices = indices;
   call.index_format = index_format;
   call.user_vertices = vertices;
@@ -367,9 +368,7 @@ Ref<Texture> DeviceBase::create_texture(std::uint32_t width, std::uint32_t heigh
     return nullptr;
   if ((usage & USAGE_DEPTHSTENCIL) != 0 && limits_.refuse_depth_textures) return nullptr;
   if (!supports_format(format, usage)) return nullptr;
-  std::uint32_t full = 1;
-  for (std::uint32_t e = std::max(width, height); e > 1; e >>= 1) ++full;
-  if (levels == 0 || levels == DEFAULT_SIZE || levels > full) levels = full;
+  levels = chain_level_count(std::max(width, height), levels);
   auto texture = Ref<Texture>::adopt(
       new Texture(host(), TextureKind::PLANE, width, height, levels, usage, format, pool));
   if (!allocate_texture(*texture)) return nullptr;
@@ -381,9 +380,7 @@ Ref<Texture> DeviceBase::create_cube_texture(std::uint32_t edge, std::uint32_t l
   if (edge == 0 || edge > caps_.max_texture_width || (usage & USAGE_DEPTHSTENCIL) != 0)
     return nullptr;
   if (!supports_format(format, usage)) return nullptr;
-  std::uint32_t full = 1;
-  for (std::uint32_t e = edge; e > 1; e >>= 1) ++full;
-  if (levels == 0 || levels == DEFAULT_SIZE || levels > full) levels = full;
+  levels = chain_level_count(edge, levels);
   auto texture = Ref<Texture>::adopt(
       new Texture(host(), TextureKind::CUBE, edge, edge, levels, usage, format, pool));
   if (!allocate_texture(*texture)) return nullptr;

@@ -116,8 +116,8 @@ std::int32_t Font::draw_text(const std::string& text, const Rect& rect, std::uin
     }
     const Glyph& g = glyphs_[c < 128 ? c : '?'];
     if (g.width > 0 && g.height > 0) {
-      Rect src{std::int32_t(g.u0 * 512 + 0.5f), std::int32_t(g.v0 * 512 + 0.5f),
-               std::int32_t(g.u1 * 512 + 0.5f), std::int32_t(g.v1 * 512 + 0.5f)};
+      Rect src{std::int32_t(g.u0 * ATLAS + 0.5f), std::int32_t(g.v0 * ATLAS + 0.5f),
+               std::int32_t(g.u1 * ATLAS + 0.5f), std::int32_t(g.v1 * ATLAS + 0.5f)};
       Vector3 pos{float(pen_x + g.left),
                   float(rect.top + line * std::int32_t(height_) + ascent_ - g.top), 0};
       sprite.draw(atlas_.get(), &src, nullptr, &pos, color);

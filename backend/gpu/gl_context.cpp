@@ -3,45 +3,22 @@
 #include <SDL.h>
 
 #include <cstdio>
-#include <cstdlib>
+
+#include "backend/window/sdl_video.h"
 
 namespace gpu::detail {
 namespace {
 
-// SDL only picks the off-screen driver when asked, so on a machine without a
-// display the normal start fails; try it explicitly unless the user chose one.
+// Each start holds its own reference on SDL's video service, so closing the
+// surface leaves a service that the window layer started running.
 bool start_video(bool& started) {
-  started = false;
-  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
-    // Already running: take a reference so our quit leaves it running.
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    started = true;
-    return true;
-  }
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-    started = true;
-    return true;
-  }
-  if (std::getenv("SDL_VIDEODRIVER") != nullptr) return false;
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-  bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-  started = ok;
-  return ok;
+  started = window::detail::start_sdl_video(SDL_INIT_VIDEO);
+  return started;
 }
 
 void set_core_attributes() {
   SDL_GL_ResetAttributes();
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  window::detail::set_gl_attributes();
 }
 
 }  // namespace

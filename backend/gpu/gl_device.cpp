@@ -128,6 +128,20 @@ GLenum gl_primitive(PrimitiveType t) {
   return GL_TRIANGLES;
 }
 
+bool is_polygon(PrimitiveType t) {
+  return t == PrimitiveType::TRIANGLELIST || t == PrimitiveType::TRIANGLESTRIP ||
+         t == PrimitiveType::TRIANGLEFAN;
+}
+
+// Shaders and programs keep their logs behind different calls of one shape.
+using InfoLogFn = void (*)(GLuint, GLsizei, GLsizei*, GLchar*);
+
+void append_info_log(GLuint object, InfoLogFn get_log, std::string& log) {
+  char buffer[4096] = {};
+  get_log(object, sizeof buffer - 1, nullptr, buffer);
+  log += buffer;
+}
+
 GLenum texture_target(const Texture& t) {
   return t.kind() == TextureKind::CUBE ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
 }
@@ -468,30 +482,18 @@ class GlDevice final : public detail::DeviceBase {
   }
 
   bool read_surface(Surface& surface, Image& out) override {
-    if (is_depth_format(surface.format()) || (surface.usage() & USAGE_RENDERTARGET) == 0)
-      return false;
-    GLuint fbo = framebuffer_for(&surface, nullptr);
-    if (fbo == 0) return false;
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    bound_fbo_ = fbo;
+    if (!bind_for_reading(surface)) return false;
     out.width = surface.width();
     out.height = surface.height();
     out.pixels.assign(std::size_t(out.width) * out.height, 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, GLsizei(out.width), GLsizei(out.height), GL_BGRA, GL_UNSIGNED_BYTE,
                  out.pixels.data());
     return true;
   }
 
   bool read_surface_floats(Surface& surface, std::vector<float>& rgba) override {
-    if (is_depth_format(surface.format()) || (surface.usage() & USAGE_RENDERTARGET) == 0)
-      return false;
-    GLuint fbo = framebuffer_for(&surface, nullptr);
-    if (fbo == 0) return false;
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    bound_fbo_ = fbo;
+    if (!bind_for_reading(surface)) return false;
     rgba.assign(std::size_t(surface.width()) * surface.height() * 4, 0.0f);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, GLsizei(surface.width()), GLsizei(surface.height()), GL_RGBA, GL_FLOAT,
                  rgba.data());
     return true;
@@ -628,9 +630,7 @@ class GlDevice final : public detail::DeviceBase {
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
     if (ok == 0) {
-      char buffer[4096] = {};
-      glGetShaderInfoLog(s, sizeof buffer - 1, nullptr, buffer);
-      log += buffer;
+      append_info_log(s, glGetShaderInfoLog, log);
       glDeleteShader(s);
       return 0;
     }
@@ -654,9 +654,7 @@ class GlDevice final : public detail::DeviceBase {
     GLint ok = 0;
     glGetProgramiv(p, GL_LINK_STATUS, &ok);
     if (ok == 0) {
-      char buffer[4096] = {};
-      glGetProgramInfoLog(p, sizeof buffer - 1, nullptr, buffer);
-      log += buffer;
+      append_info_log(p, glGetProgramInfoLog, log);
       glDeleteProgram(p);
       return 0;
     }
@@ -697,6 +695,18 @@ class GlDevice final : public detail::DeviceBase {
     }
     host_->framebuffers[k] = fbo;
     return fbo;
+  }
+
+  // Only colour targets can be read back; binds one alone for glReadPixels.
+  bool bind_for_reading(Surface& surface) {
+    if (is_depth_format(surface.format()) || (surface.usage() & USAGE_RENDERTARGET) == 0)
+      return false;
+    GLuint fbo = framebuffer_for(&surface, nullptr);
+    if (fbo == 0) return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    bound_fbo_ = fbo;
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    return true;
   }
 
   bool bind_targets() {
@@ -758,10 +768,7 @@ class GlDevice final : public detail::DeviceBase {
     glColorMask((mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0);
     float bias = s.get_float(RenderState::DEPTHBIAS);
     float slope = s.get_float(RenderState::SLOPESCALEDEPTHBIAS);
-    bool is_polygon = call.type == PrimitiveType::TRIANGLELIST ||
-                      call.type == PrimitiveType::TRIANGLESTRIP ||
-                      call.type == PrimitiveType::TRIANGLEFAN;
-    if (is_polygon && (bias != 0.0f || slope != 0.0f)) {
+    if (is_polygon(call.type) && (bias != 0.0f || slope != 0.0f)) {
       glEnable(GL_POLYGON_OFFSET_FILL);
       glEnable(GL_POLYGON_OFFSET_LINE);
       glEnable(GL_POLYGON_OFFSET_POINT);
@@ -818,10 +825,8 @@ class GlDevice final : public detail::DeviceBase {
       glUniform2f(u.point_limits, s.get_float(RenderState::POINTSIZE_MIN),
                   std::min(s.get_float(RenderState::POINTSIZE_MAX), caps_.max_point_size));
       // GL offsets no lines or points; the vertex stage moves them instead.
-      bool is_polygon = call.type == PrimitiveType::TRIANGLELIST ||
-                        call.type == PrimitiveType::TRIANGLESTRIP ||
-                        call.type == PrimitiveType::TRIANGLEFAN;
-      glUniform1f(u.depth_bias, is_polygon ? 0.0f : s.get_float(RenderState::DEPTHBIAS));
+      glUniform1f(u.depth_bias,
+                  is_polygon(call.type) ? 0.0f : s.get_float(RenderState::DEPTHBIAS));
       glUniform2i(u.texcoord_index,
                   GLint(s.stage[0][std::uint32_t(TextureStageState::TEXCOORDINDEX)] & 0xFFFF),
                   GLint(s.stage[1][std::uint32_t(TextureStageState::TEXCOORDINDEX)] & 0xFFFF));

@@ -32,37 +32,35 @@ void RecordingDevice::record(RecordedCall call) {
   calls_.push_back(std::move(call));
 }
 
+void RecordingDevice::record(CallKind kind) {
+  RecordedCall call;
+  call.kind = kind;
+  record(std::move(call));
+}
+
 bool RecordingDevice::reset(const PresentParams& params) {
   PresentParams p = params;
   if (p.width == 0) p.width = back_width_;
   if (p.height == 0) p.height = back_height_;
   if (!DeviceBase::reset(p)) return false;
-  RecordedCall c;
-  c.kind = CallKind::RESET;
-  record(std::move(c));
+  record(CallKind::RESET);
   return true;
 }
 
 bool RecordingDevice::begin_scene() {
   if (!DeviceBase::begin_scene()) return false;
-  RecordedCall c;
-  c.kind = CallKind::BEGIN_SCENE;
-  record(std::move(c));
+  record(CallKind::BEGIN_SCENE);
   return true;
 }
 
 bool RecordingDevice::end_scene() {
   if (!DeviceBase::end_scene()) return false;
-  RecordedCall c;
-  c.kind = CallKind::END_SCENE;
-  record(std::move(c));
+  record(CallKind::END_SCENE);
   return true;
 }
 
 bool RecordingDevice::present() {
-  RecordedCall c;
-  c.kind = CallKind::PRESENT;
-  record(std::move(c));
+  record(CallKind::PRESENT);
   return true;
 }
 
@@ -80,17 +78,13 @@ void RecordingDevice::clear(std::uint32_t flags, Color color, float z, std::uint
 
 bool RecordingDevice::set_render_target(std::uint32_t index, Surface* surface) {
   if (!DeviceBase::set_render_target(index, surface)) return false;
-  RecordedCall c;
-  c.kind = CallKind::SET_RENDER_TARGET;
-  record(std::move(c));
+  record(CallKind::SET_RENDER_TARGET);
   return true;
 }
 
 void RecordingDevice::set_depth_stencil_surface(Surface* surface) {
   DeviceBase::set_depth_stencil_surface(surface);
-  RecordedCall c;
-  c.kind = CallKind::SET_DEPTH_STENCIL;
-  record(std::move(c));
+  record(CallKind::SET_DEPTH_STENCIL);
 }
 
 Ref<Program> RecordingDevice::create_program(const std::string& name,

@@ -84,6 +84,7 @@ class RecordingDevice : public detail::DeviceBase {
 
  private:
   void record(RecordedCall call);
+  void record(CallKind kind);  // a call that carries nothing but its kind
   std::vector<RecordedCall> calls_;
   std::map<const void*, Color> cleared_;  // last clear colour per target storage
 };

@@ -124,25 +124,41 @@ std::uint8_t us_layout_char(std::uint8_t key) {
 
 }  // namespace
 
-// ---- Keyboard ----
+// ---- Acquisition ----
 
-Result Keyboard::acquire() {
-    std::lock_guard<std::mutex> guard(state->lock);
-    if (!state->focused) {
+Result Acquisition::acquire(EventState& state) {
+    std::lock_guard<std::mutex> guard(state.lock);
+    if (!state.focused) {
         acquired = false;
         return Result::not_acquired;
     }
     acquired = true;
-    acquired_at = state->focus_losses;
+    acquired_at = state.focus_losses;
     return Result::ok;
 }
 
-void Keyboard::unacquire() { acquired = false; }
+bool Acquisition::held(const EventState& state) {
+    if (acquired && state.focused && acquired_at == state.focus_losses) {
+        return true;
+    }
+    acquired = false;
+    return false;
+}
+
+bool Acquisition::held_locking(EventState& state) {
+    std::lock_guard<std::mutex> guard(state.lock);
+    return held(state);
+}
+
+// ---- Keyboard ----
+
+Result Keyboard::acquire() { return acquisition.acquire(*state); }
+
+void Keyboard::unacquire() { acquisition.release(); }
 
 Result Keyboard::get_state(std::uint8_t keys[KEYBOARD_KEY_COUNT]) {
     std::lock_guard<std::mutex> guard(state->lock);
-    if (!acquired || !state->focused || acquired_at != state->focus_losses) {
-        acquired = false;
+    if (!acquisition.held(*state)) {
         return Result::not_acquired;
     }
     std::memcpy(keys, state->keys, KEYBOARD_KEY_COUNT);
@@ -167,19 +183,10 @@ void Mouse::capture(bool on) {
     }
 }
 
-Result Mouse::acquire() {
-    std::lock_guard<std::mutex> guard(state->lock);
-    if (!state->focused) {
-        acquired = false;
-        return Result::not_acquired;
-    }
-    acquired = true;
-    acquired_at = state->focus_losses;
-    return Result::ok;
-}
+Result Mouse::acquire() { return acquisition.acquire(*state); }
 
 void Mouse::unacquire() {
-    acquired = false;
+    acquisition.release();
     capture(false);
 }
 
@@ -187,7 +194,7 @@ Result Mouse::get_state(MouseState& out) {
     bool ok;
     {
         std::lock_guard<std::mutex> guard(state->lock);
-        ok = acquired && state->focused && acquired_at == state->focus_losses;
+        ok = acquisition.held(*state);
         if (ok) {
             out.x = state->motion_x;
             out.y = state->motion_y;
@@ -197,7 +204,6 @@ Result Mouse::get_state(MouseState& out) {
         }
     }
     if (!ok) {
-        acquired = false;
         capture(false);
         return Result::not_acquired;
     }
@@ -256,32 +262,21 @@ std::int32_t Joystick::scale(std::uint32_t axis, std::int32_t raw) const {
 
 Result Joystick::acquire() {
     if (!SDL_JoystickGetAttached(static_cast<SDL_Joystick*>(device))) {
-        acquired = false;
+        acquisition.release();
         return Result::input_lost;
     }
-    std::lock_guard<std::mutex> guard(state->lock);
-    if (!state->focused) {
-        acquired = false;
-        return Result::not_acquired;
-    }
-    acquired = true;
-    acquired_at = state->focus_losses;
-    return Result::ok;
+    return acquisition.acquire(*state);
 }
 
-void Joystick::unacquire() { acquired = false; }
+void Joystick::unacquire() { acquisition.release(); }
 
 Result Joystick::poll() {
-    {
-        std::lock_guard<std::mutex> guard(state->lock);
-        if (!acquired || !state->focused || acquired_at != state->focus_losses) {
-            acquired = false;
-            return Result::not_acquired;
-        }
+    if (!acquisition.held_locking(*state)) {
+        return Result::not_acquired;
     }
     SDL_JoystickUpdate();
     if (!SDL_JoystickGetAttached(static_cast<SDL_Joystick*>(device))) {
-        acquired = false;
+        acquisition.release();
         return Result::input_lost;
     }
     return Result::ok;
@@ -289,20 +284,17 @@ Result Joystick::poll() {
 
 Result Joystick::get_state(JoystickState& out) {
     auto* joystick = static_cast<SDL_Joystick*>(device);
-    {
-        std::lock_guard<std::mutex> guard(state->lock);
-        if (!acquired || !state->focused || acquired_at != state->focus_losses) {
-            acquired = false;
-            return Result::not_acquired;
-        }
+    if (!acquisition.held_locking(*state)) {
+        return Result::not_acquired;
     }
     if (!SDL_JoystickGetAttached(joystick)) {
-        acquired = false;
+        acquisition.release();
         return Result::input_lost;
     }
     std::int32_t values[JOYSTICK_AXIS_COUNT] = {};
+    const std::uint32_t axes_present = axis_count();
     for (std::uint32_t axis = 0; axis < JOYSTICK_AXIS_COUNT; ++axis) {
-        std::int32_t raw = axis < axis_count() ? SDL_JoystickGetAxis(joystick, static_cast<int>(axis)) : 0;
+        std::int32_t raw = axis < axes_present ? SDL_JoystickGetAxis(joystick, static_cast<int>(axis)) : 0;
         values[axis] = scale(axis, raw);
     }
     out.x = values[0];

@@ -9,6 +9,24 @@ namespace input {
 
 struct EventState;
 
+// A device's hold on its events: granted only while the game's windows have
+// the focus, and gone at the next focus loss, so that keys and motion meant
+// for another program never reach the game.
+class Acquisition {
+public:
+    Result acquire(EventState& state);
+    void release() { acquired = false; }
+    // Whether the hold still stands; the caller holds `state.lock`. A lost
+    // hold is dropped, so the device must be acquired again.
+    bool held(const EventState& state);
+    // As held(), taking the lock itself.
+    bool held_locking(EventState& state);
+
+private:
+    bool acquired = false;
+    std::uint32_t acquired_at = 0;
+};
+
 // The keyboard: a 256-byte table by key code, 0x80 for a key that is down.
 // Reads fail while the device is not acquired; it cannot be acquired while the
 // game's windows lack the focus, and losing the focus unacquires it.
@@ -21,8 +39,7 @@ public:
 
 private:
     std::shared_ptr<EventState> state;
-    bool acquired = false;
-    std::uint32_t acquired_at = 0;
+    Acquisition acquisition;
 };
 
 // The mouse: motion and wheel since the last read, and the buttons. While the
@@ -40,8 +57,7 @@ private:
     void capture(bool on);
 
     std::shared_ptr<EventState> state;
-    bool acquired = false;
-    std::uint32_t acquired_at = 0;
+    Acquisition acquisition;
     bool captured = false;
 };
 
@@ -76,8 +92,7 @@ private:
     std::shared_ptr<EventState> state;
     void* device;
     Axis axes[JOYSTICK_AXIS_COUNT];
-    bool acquired = false;
-    std::uint32_t acquired_at = 0;
+    Acquisition acquisition;
 };
 
 // The input context: starts SDL's event and joystick services and keeps the

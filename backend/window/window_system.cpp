@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "backend/input/device_state.h"
+#include "backend/input/key_table.h"
+#include "backend/window/sdl_video.h"
+
 struct window::NativeWindow {
     SDL_Window* sdl = nullptr;
     Style style = Style::overlapped;
@@ -25,21 +29,6 @@ bool g_quit_reported = false;
 constexpr int MAX_EXTENT = 16384;
 
 int clamp_extent(int value) { return std::clamp(value, 1, MAX_EXTENT); }
-
-void set_gl_attributes() {
-    // On X11 the visual is chosen when a window is made, so the GL context
-    // the render device makes later must be described before any window.
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-}
 
 NativeWindow* find(SDL_Window* sdl) {
     for (NativeWindow* w : g_windows)
@@ -65,42 +54,6 @@ bool display_reachable() {
     return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
 }
 
-// Scan-code numbering of the engine's key codes to SDL's; the keys a
-// program polls (letters, digits, arrows, the keypad, modifiers, F keys).
-struct KeyRow {
-    std::uint8_t code;
-    SDL_Scancode scancode;
-};
-
-constexpr KeyRow KEY_ROWS[] = {
-    {1, SDL_SCANCODE_ESCAPE},   {2, SDL_SCANCODE_1},        {3, SDL_SCANCODE_2},
-    {4, SDL_SCANCODE_3},        {5, SDL_SCANCODE_4},        {6, SDL_SCANCODE_5},
-    {7, SDL_SCANCODE_6},        {8, SDL_SCANCODE_7},        {9, SDL_SCANCODE_8},
-    {10, SDL_SCANCODE_9},       {11, SDL_SCANCODE_0},       {16, SDL_SCANCODE_Q},
-    {17, SDL_SCANCODE_W},       {18, SDL_SCANCODE_E},       {19, SDL_SCANCODE_R},
-    {20, SDL_SCANCODE_T},       {21, SDL_SCANCODE_Y},       {22, SDL_SCANCODE_U},
-    {23, SDL_SCANCODE_I},       {24, SDL_SCANCODE_O},       {25, SDL_SCANCODE_P},
-    {28, SDL_SCANCODE_RETURN},  {29, SDL_SCANCODE_LCTRL},   {30, SDL_SCANCODE_A},
-    {31, SDL_SCANCODE_S},       {32, SDL_SCANCODE_D},       {33, SDL_SCANCODE_F},
-    {34, SDL_SCANCODE_G},       {35, SDL_SCANCODE_H},       {36, SDL_SCANCODE_J},
-    {37, SDL_SCANCODE_K},       {38, SDL_SCANCODE_L},       {42, SDL_SCANCODE_LSHIFT},
-    {44, SDL_SCANCODE_Z},       {45, SDL_SCANCODE_X},       {46, SDL_SCANCODE_C},
-    {47, SDL_SCANCODE_V},       {48, SDL_SCANCODE_B},       {49, SDL_SCANCODE_N},
-    {50, SDL_SCANCODE_M},       {54, SDL_SCANCODE_RSHIFT},  {57, SDL_SCANCODE_SPACE},
-    {58, SDL_SCANCODE_CAPSLOCK}, {59, SDL_SCANCODE_F1},     {60, SDL_SCANCODE_F2},
-    {61, SDL_SCANCODE_F3},      {62, SDL_SCANCODE_F4},      {63, SDL_SCANCODE_F5},
-    {64, SDL_SCANCODE_F6},      {65, SDL_SCANCODE_F7},      {66, SDL_SCANCODE_F8},
-    {67, SDL_SCANCODE_F9},      {68, SDL_SCANCODE_F10},     {71, SDL_SCANCODE_KP_7},
-    {72, SDL_SCANCODE_KP_8},    {73, SDL_SCANCODE_KP_9},    {75, SDL_SCANCODE_KP_4},
-    {76, SDL_SCANCODE_KP_5},    {77, SDL_SCANCODE_KP_6},    {78, SDL_SCANCODE_KP_PLUS},
-    {79, SDL_SCANCODE_KP_1},    {80, SDL_SCANCODE_KP_2},    {81, SDL_SCANCODE_KP_3},
-    {82, SDL_SCANCODE_KP_0},    {87, SDL_SCANCODE_F11},     {88, SDL_SCANCODE_F12},
-    {100, SDL_SCANCODE_F13},    {101, SDL_SCANCODE_F14},    {102, SDL_SCANCODE_F15},
-    {157, SDL_SCANCODE_RCTRL},  {183, SDL_SCANCODE_PRINTSCREEN}, {197, SDL_SCANCODE_PAUSE},
-    {200, SDL_SCANCODE_UP},     {203, SDL_SCANCODE_LEFT},   {205, SDL_SCANCODE_RIGHT},
-    {208, SDL_SCANCODE_DOWN},   {211, SDL_SCANCODE_DELETE},
-};
-
 }  // namespace
 
 bool init_video() {
@@ -109,15 +62,9 @@ bool init_video() {
     // them for the same job.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const Uint32 systems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
-    if (SDL_InitSubSystem(systems) != 0) {
-        if (std::getenv("SDL_VIDEODRIVER") != nullptr) return false;
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        const bool ok = SDL_InitSubSystem(systems) == 0;
-        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-        if (!ok) return false;
-    }
+    if (!detail::start_sdl_video(systems)) return false;
     g_video_started = true;
-    set_gl_attributes();
+    detail::set_gl_attributes();
     return true;
 }
 
@@ -344,14 +291,12 @@ void show_cursor(bool visible) {
 }
 
 bool key_down(std::uint32_t code) {
-    if (!g_video_started) return false;
-    for (const KeyRow& row : KEY_ROWS) {
-        if (row.code != code) continue;
-        int count = 0;
-        const Uint8* keys = SDL_GetKeyboardState(&count);
-        return keys != nullptr && row.scancode < count && keys[row.scancode] != 0;
-    }
-    return false;
+    if (!g_video_started || code >= input::KEYBOARD_KEY_COUNT) return false;
+    const int scancode = input::scancode_from_key(static_cast<std::uint8_t>(code));
+    if (scancode == 0) return false;
+    int count = 0;
+    const Uint8* keys = SDL_GetKeyboardState(&count);
+    return keys != nullptr && scancode < count && keys[scancode] != 0;
 }
 
 }  // namespace window
