@@ -24,6 +24,7 @@
 #include "kernel/kernel.h"
 #include "kernel/repository.h"
 #include "kernel/run_mode.h"
+#include "kernel/startup.h"
 #include "physic/physic_desc.h"
 #include "physic/physic_interface.h"
 #include "physic/physic_object.h"
@@ -74,16 +75,10 @@ protected:
         // The platform wants an instance handle; it is never dereferenced.
         static char instance;
         ASSERT_TRUE(create_core_services(kernel_, &repository, &instance));
-        kernel_->register_interface("CoreInterface", new ObjectFactory<CoreInterface>(), true);
-        kernel_->register_interface("PlatformInterface", new ObjectFactory<PlatformInterface>(),
-                                    true);
+        // The scripted input goes in first: the Kernel keeps the first factory
+        // offered under a name, so the program's own list adds the rest.
         kernel_->register_interface("InputInterface", new ObjectFactory<ScriptedInput>(), true);
-        kernel_->register_interface("SoundInterface", new ObjectFactory<SoundInterface>(), true);
-        kernel_->register_interface("RenderInterface", new ObjectFactory<RenderInterface>(), true);
-        kernel_->register_interface("PhysicInterface", new ObjectFactory<PhysicInterface>(), true);
-        kernel_->register_interface("GameInterface", new ObjectFactory<GameInterface>(), true);
-        kernel_->register_interface("TargetInterface", new ObjectFactory<TargetInterface>(), true);
-        kernel_->register_interface("Zorel Engine", new ObjectFactory<EngineInterface>(), true);
+        register_modules(kernel_);
         core_ = static_cast<CoreInterface*>(kernel_->acquire_interface("CoreInterface"));
         ASSERT_NE(core_, nullptr);
         ASSERT_EQ(core_->init(kernel_, RUN_MODE_GAME), RESULT_OK);
