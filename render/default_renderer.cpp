@@ -2,12 +2,8 @@
 
 #include <cmath>
 
-#include "kernel/interfaces.h"
-#include "kernel/repository.h"
 #include "kernel/results.h"
-#include "render/particles/particle_effect_library.h"
 #include "render/render_device.h"
-#include "scene/camera.h"
 
 namespace {
 
@@ -37,30 +33,10 @@ void set4(float* out, float a, float b, float c, float d) {
 }  // namespace
 
 DefaultRenderer::DefaultRenderer()
-    : light(std::make_unique<LightSetup>()),
-      features(std::make_unique<RenderFeatures>(RenderFeatures::for_path(RENDER_PATH_DEFAULT))),
-      frustum(std::make_unique<ViewFrustum>()) {}
+    : Renderer(RENDER_PATH_DEFAULT), light(std::make_unique<LightSetup>()) {}
 
 // The holders drop their device objects (and the light cameras) as they go.
 DefaultRenderer::~DefaultRenderer() = default;
-
-gpu::Device* DefaultRenderer::device() const {
-    return context != nullptr && context->device != nullptr ? context->device->get_device()
-                                                            : nullptr;
-}
-
-Camera* DefaultRenderer::active_camera() const {
-    if (g_repository == nullptr) return nullptr;
-    void* address = nullptr;
-    g_repository->get_pointer("Active - Camera", &address);
-    auto* camera = dynamic_cast<Camera*>(static_cast<EngineObject*>(address));
-    // A camera without its parts has no matrices to draw with.
-    if (camera == nullptr || camera->get_view_matrix() == nullptr ||
-        camera->get_projection_matrix() == nullptr) {
-        return nullptr;
-    }
-    return camera;
-}
 
 EffectSetupContext DefaultRenderer::setup_context() {
     EffectSetupContext c;
@@ -111,20 +87,12 @@ std::uint32_t DefaultRenderer::init(RenderContext* new_context) {
             shadow_map = std::make_unique<ShadowMapEffect>();
             setup_shadow_map(shadow_map.get());
         }
-        if (f.particle_effects_on) {
-            particles = std::make_unique<ParticleEffectLibrary>();
-            particles->bind_device(device());
-        }
+        create_particles();
         main_lighting = std::make_unique<MainLightingEffect>();
         setup_main_lighting(main_lighting.get());
     }
     init_material_table();
     create_cloth_mesh();
-    return RESULT_OK;
-}
-
-std::uint32_t DefaultRenderer::define_particle_effects() {
-    if (particles) particles->define_templates();
     return RESULT_OK;
 }
 

@@ -12,12 +12,11 @@
 #include "render/effects/default_setups.h"
 #include "render/effects/effect_holders.h"
 #include "render/renderer.h"
-#include "render/view_frustum.h"
 #include "scene/vector3.h"
 
 class Camera;
 class EngineObject;
-class ParticleEffectLibrary;
+struct PassMatrices;
 
 namespace gpu {
 class Device;
@@ -61,7 +60,6 @@ public:
     ~DefaultRenderer() override;
 
     std::uint32_t init(RenderContext* context) override;
-    std::uint32_t define_particle_effects() override;
     void render(float dt) override;
 
     // Set-ups of the holders (what they do: render/effects/default_setups.h).
@@ -107,32 +105,25 @@ public:
     float get_cloth_cloud_offset() const { return cloth_cloud_offset; }
 
 private:
-    gpu::Device* device() const;
-    Camera* active_camera() const;
     EffectSetupContext setup_context();
     gpu::EffectHandle main_technique(MainLightingTechnique hw, MainLightingTechnique sw) const;
     gpu::Texture* shadow_texture() const;
+    // The camera's matrices and the shadow and cloud projections of one pass;
+    // `cloud_offset` moves on by this frame's drift.
+    PassMatrices pass_matrices(Camera& camera, float* cloud_offset) const;
     void draw_shadow_casters(gpu::Effect& effect, const Matrix4& view_projection);
-    void draw_object(EngineObject* object, const Matrix4& view, const Matrix4& projection,
-                     const Vector3& eye, const Matrix4& shadow, const Matrix4& cloud_translation,
-                     const Matrix4& cloud);
-    void set_part_matrices(const Matrix4& world, const Matrix4& scale, const Matrix4& view,
-                           const Matrix4& projection, const Vector3& eye, const Matrix4& shadow,
-                           const Matrix4& cloud_translation, const Matrix4& cloud);
+    void draw_object(EngineObject* object, const PassMatrices& pass);
+    void set_part_matrices(const Matrix4& world, const Matrix4& scale, const PassMatrices& pass);
 
     std::unique_ptr<LightSetup> light;
-    RenderContext* context = nullptr;
     float frame_dt = 0.01f;
     MaterialLighting material_table[MATERIAL_TABLE_SIZE] = {};
-    std::unique_ptr<RenderFeatures> features;
     std::unique_ptr<EmptyEffect> empty0;
     std::unique_ptr<ShadowMapEffect> shadow_map;
     std::unique_ptr<MainLightingEffect> main_lighting;
     std::unique_ptr<EmptyEffect> empty4, empty5, empty7;
     std::unique_ptr<BloomEffect> bloom;
     std::unique_ptr<PostProcessEffect> post_process;
-    std::unique_ptr<ParticleEffectLibrary> particles;
-    std::unique_ptr<ViewFrustum> frustum;
     ClothGrid cloth;
 
     float scene_cloud_offset = 0.0f;

@@ -1,31 +1,28 @@
-#include <algorithm>
 #include <cmath>
 
 #include "kernel/core_interface.h"
 #include "kernel/interfaces.h"
-#include "physic/physic_desc.h"
 #include "render/default_renderer.h"
 #include "render/gpu_math.h"
-#include "render/part_bounds.h"
 #include "render/particles/particle_effect_library.h"
 #include "render/render_device.h"
 #include "render/render_handles.h"
 #include "render/shadow_pass.h"
 #include "render/shadow_sampling.h"
+#include "render/view_frustum.h"
+#include "render/visible_part.h"
 #include "scene/actor.h"
 #include "scene/camera.h"
 #include "scene/mesh_part.h"
 #include "scene/object_parts.h"
-#include "scene/object_setup.h"
 
 namespace {
 
-// Ropes of this type are drawn from a unit model stretched to their length.
-constexpr const char* STRETCHED_ROPE = "ACTOR_ROPE_MEDIUM_MEDIUM";
-constexpr float ROPE_MODEL_STRETCH = 1.28f;
 constexpr float CLOTH_LIFT = 0.05f;
 constexpr float CLOUD_SPEED = 0.5f;
 constexpr std::uint32_t PLAYER_TAG = 1;
+// This path culls a stretched rope with its length alone, not the model's stretch.
+constexpr float ROPE_CULL_SCALE = 1.0f;
 
 struct AmbientDiffuse {
     float ambient[4];
@@ -44,68 +41,10 @@ Matrix4 translation(float x, float y, float z) {
     return m;
 }
 
-Matrix4 scaling(float x, float y, float z) {
-    Matrix4 m;
-    matrix4_scaling(&m, x, y, z);
-    return m;
-}
-
 Vector3 position_of(EngineObject& object) {
     Vector3 p;
     object.get_position(&p.x, &p.y, &p.z, 0);
     return p;
-}
-
-float rope_length(const ObjectSetup& setup) {
-    auto* rope = dynamic_cast<const PhysicRopeDesc*>(setup.physic);
-    if (rope == nullptr) return 1.0f;
-    return vector3_length(vector3_sub(rope->end_point, rope->start_point));
-}
-
-// A part that is drawn: its world transform, model and scale.
-struct VisiblePart {
-    const Matrix4* world;
-    Matrix4 scale;
-    const MeshEntry* entry;
-    gpu::Mesh* mesh;
-};
-
-// Calls `draw` for every part of the object that has a model and whose
-// bounding sphere reaches into the frustum.
-template <class Draw>
-void for_each_visible_part(ObjectParts& parts, const ViewFrustum& frustum, Draw draw) {
-    const ObjectSetup* setup = parts.get_setup(0);
-    MeshPart* mesh_part = parts.mesh;
-    const std::uint32_t count =
-        std::min({parts.part_count, static_cast<std::uint32_t>(parts.world_transforms.size()),
-                  static_cast<std::uint32_t>(parts.part_scales.size())});
-    for (std::uint32_t p = 0; p < count; ++p) {
-        const Matrix4& world = parts.world_transforms[p];
-        Vector3 centre;
-        float radius = 0.0f;
-        part_bounding_sphere(parts, &centre, &radius, p);
-        const Vector3 at = vector3_add(matrix4_translation_of(&world), centre);
-        const float s = parts.part_scales[p];
-        float f = 1.0f;
-        Matrix4 scale = scaling(s, s, s);
-        if (setup != nullptr && setup->type_name == STRETCHED_ROPE) {
-            f = rope_length(*setup);
-            scale = scaling(s, s, f * s * ROPE_MODEL_STRETCH);
-        }
-        if (!frustum.contains_sphere(at.x, at.y, at.z, f * s * radius)) continue;
-        if (mesh_part == nullptr || p >= mesh_part->count || mesh_part->entries == nullptr)
-            continue;
-        const MeshEntry& entry = mesh_part->entries[p];
-        gpu::Mesh* mesh = model_mesh(entry.model);
-        if (mesh == nullptr) continue;
-        draw(VisiblePart{&world, scale, &entry, mesh});
-    }
-}
-
-Actor* visible_actor(EngineObject* object) {
-    auto* actor = dynamic_cast<Actor*>(object);
-    if (actor == nullptr || !actor->is_visible() || actor->parts == nullptr) return nullptr;
-    return actor;
 }
 
 void set_matrix(gpu::Effect& e, gpu::EffectHandle h, const Matrix4& m) {
@@ -113,6 +52,16 @@ void set_matrix(gpu::Effect& e, gpu::EffectHandle h, const Matrix4& m) {
 }
 
 }  // namespace
+
+// What every part of a lighting pass is drawn with besides its own transform.
+struct PassMatrices {
+    const Matrix4* view = nullptr;
+    const Matrix4* projection = nullptr;
+    Vector3 eye;
+    Matrix4 shadow;             // world to shadow-map texture
+    Matrix4 cloud;              // world to cloud texture
+    Matrix4 cloud_translation;  // the clouds' drift
+};
 
 void DefaultRenderer::render(float dt) {
     if (device() == nullptr) return;
@@ -224,12 +173,13 @@ void DefaultRenderer::draw_shadow_casters(gpu::Effect& e, const Matrix4& view_pr
             while (EngineObject* object = g_core->next_object()) {
                 Actor* actor = visible_actor(object);
                 if (actor == nullptr) continue;
-                for_each_visible_part(*actor->parts, *frustum, [&](const VisiblePart& part) {
-                    set_matrix(e, wvp, part.scale * *part.world * view_projection);
-                    e.commit_changes();
-                    for (std::uint32_t m = 0; m < part.entry->model->material_count; ++m)
-                        part.mesh->draw_subset(d, m);
-                });
+                for_each_visible_part(
+                    *actor->parts, *frustum, ROPE_CULL_SCALE, [&](const VisiblePart& part) {
+                        set_matrix(e, wvp, part.scale * *part.world * view_projection);
+                        e.commit_changes();
+                        for (std::uint32_t m = 0; m < part.entry->model->material_count; ++m)
+                            part.mesh->draw_subset(d, m);
+                    });
             }
         }
         if (gpu::Mesh* mesh = cloth.mesh()) {
@@ -273,10 +223,24 @@ void DefaultRenderer::render_sky_box() {
     e.end();
 }
 
+PassMatrices DefaultRenderer::pass_matrices(Camera& camera, float* cloud_offset) const {
+    PassMatrices pass;
+    pass.view = camera.get_view_matrix();
+    pass.projection = camera.get_projection_matrix();
+    pass.eye = position_of(camera);
+    if (shadow_map) {
+        shadow_texture_matrix(shadow_map->texture_bias, &pass.shadow, shadow_map->light_camera,
+                              SHADOW_MAP_SIZE);
+        shadow_texture_matrix(shadow_map->texture_bias, &pass.cloud, shadow_map->cloud_camera,
+                              CLOUD_MAP_SIZE);
+    }
+    *cloud_offset += frame_dt * CLOUD_SPEED;
+    pass.cloud_translation = translation(*cloud_offset, 0.0f, 0.0f);
+    return pass;
+}
+
 void DefaultRenderer::set_part_matrices(const Matrix4& world, const Matrix4& scale,
-                                        const Matrix4& view, const Matrix4& projection,
-                                        const Vector3& eye, const Matrix4& shadow,
-                                        const Matrix4& cloud_translation, const Matrix4& cloud) {
+                                        const PassMatrices& pass) {
     MainLightingEffect& ml = *main_lighting;
     gpu::Effect& e = *ml.effect;
     Matrix4 rotation = world;
@@ -287,14 +251,14 @@ void DefaultRenderer::set_part_matrices(const Matrix4& world, const Matrix4& sca
     const Vector3 l1 = vector3_normalize(vector3_transform_normal(L, &inverse));
     const Vector3 l2 =
         vector3_normalize(vector3_transform_normal(Vector3(-L.x, L.y, -L.z), &inverse));
-    const Vector3 e_obj = vector3_transform_coord(eye, &inverse);
-    set_matrix(e, ml.params[ML_CLOUD_TEX_MTX], world * cloud_translation * cloud);
+    const Vector3 e_obj = vector3_transform_coord(pass.eye, &inverse);
+    set_matrix(e, ml.params[ML_CLOUD_TEX_MTX], world * pass.cloud_translation * pass.cloud);
     e.set_vector(ml.params[ML_EYE_POS], {e_obj.x, e_obj.y, e_obj.z, 1.0f});
     e.set_vector(ml.params[ML_LIGHT_DIR], {l1.x, l1.y, l1.z, 1.0f});
     e.set_vector(ml.params[ML_LIGHT_DIR2], {l2.x, l2.y, l2.z, 1.0f});
-    set_matrix(e, ml.params[ML_WVP_MTX], scale * world * view * projection);
-    set_matrix(e, ml.params[ML_WV_MTX], rotation * view);
-    set_matrix(e, ml.params[ML_PROJ_TEX_MTX], world * shadow);
+    set_matrix(e, ml.params[ML_WVP_MTX], scale * world * *pass.view * *pass.projection);
+    set_matrix(e, ml.params[ML_WV_MTX], rotation * *pass.view);
+    set_matrix(e, ml.params[ML_PROJ_TEX_MTX], world * pass.shadow);
 }
 
 void DefaultRenderer::render_scene() {
@@ -314,46 +278,27 @@ void DefaultRenderer::render_scene() {
     e.set_texture(ml.params[ML_ENV_TEX], ml.env_texture.get());
     for (std::uint32_t p = 0; p < passes; ++p) {
         e.begin_pass(p);
-        const Matrix4& view = *camera->get_view_matrix();
-        const Matrix4& projection = *camera->get_projection_matrix();
-        const Vector3 eye = position_of(*camera);
-        Matrix4 shadow, cloud;
-        if (shadow_map) {
-            shadow_texture_matrix(shadow_map->texture_bias, &shadow, shadow_map->light_camera,
-                                  SHADOW_MAP_SIZE);
-            shadow_texture_matrix(shadow_map->texture_bias, &cloud, shadow_map->cloud_camera,
-                                  CLOUD_MAP_SIZE);
-        }
-        scene_cloud_offset += frame_dt * CLOUD_SPEED;
-        const Matrix4 cloud_translation = translation(scene_cloud_offset, 0.0f, 0.0f);
+        // Each pass drifts the scene's clouds on once more.
+        const PassMatrices pass = pass_matrices(*camera, &scene_cloud_offset);
         if (g_core != nullptr) {
             g_core->begin_iteration();
-            while (EngineObject* object = g_core->next_object())
-                draw_object(object, view, projection, eye, shadow, cloud_translation, cloud);
+            while (EngineObject* object = g_core->next_object()) draw_object(object, pass);
         }
         e.end_pass();
     }
     e.end();
 }
 
-void DefaultRenderer::draw_object(EngineObject* object, const Matrix4& view,
-                                  const Matrix4& projection, const Vector3& eye,
-                                  const Matrix4& shadow, const Matrix4& cloud_translation,
-                                  const Matrix4& cloud) {
+void DefaultRenderer::draw_object(EngineObject* object, const PassMatrices& pass) {
     Actor* actor = visible_actor(object);
     if (actor == nullptr) return;
     ObjectParts& parts = *actor->parts;
-    const ObjectSetup* setup = parts.get_setup(0);
-    if (setup != nullptr && setup->type_id == ACTOR_CLOTH_SAIL) {
-        cloth.copy_part_transforms(parts);
-        return;
-    }
+    if (take_cloth_sail(parts, cloth)) return;
     MainLightingEffect& ml = *main_lighting;
     gpu::Effect& e = *ml.effect;
     gpu::Device& d = *device();
-    for_each_visible_part(parts, *frustum, [&](const VisiblePart& part) {
-        set_part_matrices(*part.world, part.scale, view, projection, eye, shadow, cloud_translation,
-                          cloud);
+    for_each_visible_part(parts, *frustum, ROPE_CULL_SCALE, [&](const VisiblePart& part) {
+        set_part_matrices(*part.world, part.scale, pass);
         const ModelHandle& model = *part.entry->model;
         for (std::uint32_t m = 0; m < model.material_count; ++m) {
             const ColourRGBA tint =
@@ -427,26 +372,15 @@ void DefaultRenderer::render_cloth() {
     e.set_texture(ml.params[ML_DIFFUSE_TEX],
                   shadow_map ? shadow_map->cloth_texture.get() : nullptr);
     e.set_texture(ml.params[ML_SHADOW_TEX], shadow_texture());
-    const Matrix4& view = *camera->get_view_matrix();
-    const Matrix4& projection = *camera->get_projection_matrix();
-    const Vector3 eye = position_of(*camera);
-    Matrix4 shadow, cloud;
-    if (shadow_map) {
-        shadow_texture_matrix(shadow_map->texture_bias, &shadow, shadow_map->light_camera,
-                              SHADOW_MAP_SIZE);
-        shadow_texture_matrix(shadow_map->texture_bias, &cloud, shadow_map->cloud_camera,
-                              CLOUD_MAP_SIZE);
-    }
-    cloth_cloud_offset += frame_dt * CLOUD_SPEED;
-    const Matrix4 cloud_translation = translation(cloth_cloud_offset, 0.0f, 0.0f);
+    // Unlike the scene's, the cloth's clouds drift once a frame, whatever the passes.
+    const PassMatrices pass = pass_matrices(*camera, &cloth_cloud_offset);
     Matrix4 identity;
     matrix4_identity(&identity);
     std::uint32_t passes = 0;
     if (!e.begin(&passes, 0)) return;
     for (std::uint32_t p = 0; p < passes; ++p) {
         e.begin_pass(p);
-        set_part_matrices(translation(0.0f, CLOTH_LIFT, 0.0f), identity, view, projection, eye,
-                          shadow, cloud_translation, cloud);
+        set_part_matrices(translation(0.0f, CLOTH_LIFT, 0.0f), identity, pass);
         const AmbientDiffuse sides[2] = {
             {{0.36f, 0.24f, 0.36f, 0.6f}, {0.72f, 0.72f, 0.54f, 0.9f}},
             {{0.36f, 0.24f, 0.36f, 0.6f}, {0.48f, 0.48f, 0.36f, 0.6f}},

@@ -7,26 +7,22 @@
 #include "kernel/interfaces.h"
 #include "kernel/repository.h"
 #include "kernel/results.h"
-#include "physic/physic_desc.h"
 #include "render/gpu_math.h"
-#include "render/part_bounds.h"
 #include "render/particles/particle_effect_library.h"
 #include "render/render_device.h"
 #include "render/render_handles.h"
 #include "render/resource_loaders.h"
+#include "render/view_frustum.h"
+#include "render/visible_part.h"
 #include "scene/actor.h"
 #include "scene/camera.h"
 #include "scene/mesh_part.h"
 #include "scene/object_parts.h"
-#include "scene/object_setup.h"
 
 namespace {
 
 constexpr gpu::Color CLEAR_COLOUR = 0xFF64C8FF;
 constexpr const char* CLOTH_TEXTURE = "data/shaders/cloth.dds";
-// Ropes of this type are drawn from a unit model stretched to their length.
-constexpr const char* STRETCHED_ROPE = "ACTOR_ROPE_MEDIUM_MEDIUM";
-constexpr float ROPE_MODEL_STRETCH = 1.28f;
 // Only the top rows of the cloth move much; the rest keep their normals.
 constexpr std::uint32_t CLOTH_NORMAL_ROWS = 5;
 constexpr float CLOTH_LIFT = 0.05f;
@@ -43,50 +39,15 @@ gpu::Matrix multiply(const gpu::Matrix& a, const gpu::Matrix& b) {
     return out;
 }
 
-gpu::Vector3 normalised(float x, float y, float z) {
-    Vector3 n = vector3_normalize(Vector3(x, y, z));
-    return {n.x, n.y, n.z};
-}
-
-// Length of a stretched rope: the distance between the end points of its description.
-float rope_length(const ObjectSetup& setup) {
-    auto* rope = dynamic_cast<const PhysicRopeDesc*>(setup.physic);
-    if (rope == nullptr) return 1.0f;
-    return vector3_length(vector3_sub(rope->end_point, rope->start_point));
-}
-
 }  // namespace
 
-FallbackRenderer::FallbackRenderer()
-    : features(std::make_unique<RenderFeatures>(RenderFeatures::for_path(RENDER_PATH_FALLBACK))),
-      frustum(std::make_unique<ViewFrustum>()) {}
+FallbackRenderer::FallbackRenderer() : Renderer(RENDER_PATH_FALLBACK) {}
 
 FallbackRenderer::~FallbackRenderer() = default;
 
-gpu::Device* FallbackRenderer::device() const {
-    return context != nullptr && context->device != nullptr ? context->device->get_device()
-                                                            : nullptr;
-}
-
-Camera* FallbackRenderer::active_camera() const {
-    if (g_repository == nullptr) return nullptr;
-    void* address = nullptr;
-    g_repository->get_pointer("Active - Camera", &address);
-    auto* camera = dynamic_cast<Camera*>(static_cast<EngineObject*>(address));
-    // A camera without its parts has no matrices to draw with.
-    if (camera == nullptr || camera->get_view_matrix() == nullptr ||
-        camera->get_projection_matrix() == nullptr) {
-        return nullptr;
-    }
-    return camera;
-}
-
 std::uint32_t FallbackRenderer::init(RenderContext* new_context) {
     context = new_context;
-    if (features->particle_effects_on) {
-        particles = std::make_unique<ParticleEffectLibrary>();
-        particles->bind_device(device());
-    }
+    create_particles();
     sphere = gpu::create_sphere(1.0f, 15, 15);
     if (g_repository != nullptr) {
         void* address = nullptr;
@@ -98,11 +59,6 @@ std::uint32_t FallbackRenderer::init(RenderContext* new_context) {
         context->device->is_software_vertex_processing()) {
         frustum->set_near_far_override(true);
     }
-    return RESULT_OK;
-}
-
-std::uint32_t FallbackRenderer::define_particle_effects() {
-    if (particles) particles->define_templates();
     return RESULT_OK;
 }
 
@@ -144,7 +100,7 @@ void FallbackRenderer::set_up_frame() {
     light.diffuse = {0.6f, 0.58f, 0.56f, 1.0f};
     light.specular = {0.7f, 0.68f, 0.66f, 1.0f};
     light.ambient = {0.3f, 0.2f, 0.05f, 1.0f};
-    light.direction = normalised(0.7f, -0.5f, 1.0f);
+    light.direction = gpu_normalised(0.7f, -0.5f, 1.0f);
     d->set_light(0, light);
     d->light_enable(0, true);
     if (Camera* camera = active_camera()) {
@@ -201,45 +157,17 @@ void FallbackRenderer::draw_scene() {
 
     g_core->begin_iteration();
     while (EngineObject* object = g_core->next_object()) {
-        auto* actor = dynamic_cast<Actor*>(object);
-        if (actor == nullptr || !actor->is_visible() || actor->parts == nullptr) continue;
+        Actor* actor = visible_actor(object);
+        if (actor == nullptr) continue;
         ObjectParts& parts = *actor->parts;
-        const ObjectSetup* setup = parts.get_setup(0);
-        if (setup != nullptr && setup->type_id == ACTOR_CLOTH_SAIL) {
-            cloth.copy_part_transforms(parts);
-            continue;
-        }
-        MeshPart* mesh_part = parts.mesh;
-        const std::uint32_t count =
-            std::min({parts.part_count, static_cast<std::uint32_t>(parts.world_transforms.size()),
-                      static_cast<std::uint32_t>(parts.part_scales.size())});
-        for (std::uint32_t p = 0; p < count; ++p) {
-            const Matrix4& world = parts.world_transforms[p];
-            Vector3 centre;
-            float radius = 0.0f;
-            part_bounding_sphere(parts, &centre, &radius, p);
-            const Vector3 position = vector3_add(matrix4_translation_of(&world), centre);
-            const float s = parts.part_scales[p];
-            float stretch = 1.0f;
-            if (setup != nullptr && setup->type_name == STRETCHED_ROPE) {
-                stretch = ROPE_MODEL_STRETCH * rope_length(*setup);
-            }
-            if (!frustum->contains_sphere(position.x, position.y, position.z,
-                                          stretch * s * radius)) {
-                continue;
-            }
-            if (mesh_part == nullptr || p >= mesh_part->count || mesh_part->entries == nullptr) {
-                continue;
-            }
-            const MeshEntry& entry = mesh_part->entries[p];
-            gpu::Mesh* mesh = model_mesh(entry.model);
-            if (mesh == nullptr) continue;
+        if (take_cloth_sail(parts, cloth)) continue;
+        for_each_visible_part(parts, *frustum, ROPE_MODEL_STRETCH, [&](const VisiblePart& part) {
             d->set_transform(gpu::TransformType::WORLD,
-                             multiply(gpu_scaling(s, s, stretch * s), to_gpu(world)));
-            const ModelHandle& model = *entry.model;
+                             multiply(to_gpu(part.scale), to_gpu(*part.world)));
+            const ModelHandle& model = *part.entry->model;
             for (std::uint32_t i = 0; i < model.material_count; ++i) {
                 const ColourRGBA colour =
-                    entry.colours != nullptr ? entry.colours[i] : ColourRGBA{};
+                    part.entry->colours != nullptr ? part.entry->colours[i] : ColourRGBA{};
                 if (model.diffuse != nullptr) {
                     if (gpu::Texture* texture = handle_texture(model.diffuse[i])) {
                         d->set_texture(0, texture);
@@ -251,9 +179,9 @@ void FallbackRenderer::draw_scene() {
                 material.specular = {colour.r / 2, colour.g / 2, colour.b / 2, colour.a};
                 material.power = 16;
                 d->set_material(material);
-                mesh->draw_subset(*d, i);
+                part.mesh->draw_subset(*d, i);
             }
-        }
+        });
     }
     if (debug_render != nullptr && *debug_render) draw_collision_spheres();
 }
@@ -268,15 +196,14 @@ void FallbackRenderer::draw_collision_spheres() {
         const std::uint32_t count = std::min<std::uint32_t>(
             parts.part_count, static_cast<std::uint32_t>(parts.world_transforms.size()));
         for (std::uint32_t p = 0; p < count; ++p) {
-            const Matrix4& world = parts.world_transforms[p];
             Vector3 centre;
             float radius = 0.0f;
-            part_bounding_sphere(parts, &centre, &radius, p);
-            const Vector3 position = vector3_add(matrix4_translation_of(&world), centre);
+            const Vector3 position = part_sphere_position(parts, p, &centre, &radius);
             if (!frustum->contains_sphere(position.x, position.y, position.z, radius)) continue;
             const gpu::Matrix local = multiply(gpu_scaling(radius, radius, radius),
                                                gpu_translation(centre.x, centre.y, centre.z));
-            d->set_transform(gpu::TransformType::WORLD, multiply(local, to_gpu(world)));
+            d->set_transform(gpu::TransformType::WORLD,
+                             multiply(local, to_gpu(parts.world_transforms[p])));
             sphere->draw_subset(*d, 0);
         }
     }

@@ -12,16 +12,12 @@
 #include "render/renderer.h"
 #include "render/view_frustum.h"
 
-class Camera;
-class ParticleEffectLibrary;
-
 class FallbackRenderer : public Renderer {
 public:
     FallbackRenderer();
     ~FallbackRenderer() override;
 
     std::uint32_t init(RenderContext* context) override;
-    std::uint32_t define_particle_effects() override;
     void render(float dt) override;
 
     void update_cloth();
@@ -41,15 +37,9 @@ public:
     float last_particle_step() const { return last_particle_dt; }
 
 private:
-    gpu::Device* device() const;
-    Camera* active_camera() const;
     void set_scene_states();
     void draw_collision_spheres();
 
-    RenderContext* context = nullptr;
-    std::unique_ptr<RenderFeatures> features;
-    std::unique_ptr<ParticleEffectLibrary> particles;
-    std::unique_ptr<ViewFrustum> frustum;
     gpu::Ref<gpu::Texture> cloth_texture;
     ClothGrid cloth;
     gpu::Ref<gpu::Mesh> sphere;  // the unit sphere of the collision view

@@ -22,3 +22,8 @@ inline gpu::Matrix gpu_translation(float x, float y, float z) {
 }
 
 inline gpu::Vector3 to_gpu(const Vector3& v) { return gpu::Vector3{v.x, v.y, v.z}; }
+
+// A direction for the gpu layer (a light's, say), made unit length.
+inline gpu::Vector3 gpu_normalised(float x, float y, float z) {
+    return to_gpu(vector3_normalize(Vector3(x, y, z)));
+}

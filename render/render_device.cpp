@@ -85,24 +85,9 @@ bool RenderDevice::create_windowed(bool create, bool show_window) {
         if (!device) return false;
         software_vertex_processing = device->is_software_vertex_processing();
     } else if (device) {
-        record->mode = WINDOW_MODE_WINDOWED;
-        record->mode_dirty = true;
-        g_platform->apply_window_changes(0, record, 1);
-        reset();
-        if (show_window) {
-            g_platform->show_window(0);
-        } else {
-            g_platform->hide_window(0);
-        }
+        switch_window_mode(*record, WINDOW_MODE_WINDOWED, show_window);
     }
-    // The size the back buffer really has (the drawable area, after any
-    // window change), not the outer window with its borders.
-    if (device) {
-        back_buffer_width = device->back_buffer_width();
-        back_buffer_height = device->back_buffer_height();
-    }
-    create_fonts();
-    if (g_platform != nullptr) g_platform->show_cursor(true);
+    finish_mode_change(true);
     return true;
 }
 
@@ -138,23 +123,33 @@ bool RenderDevice::create_fullscreen(bool create, bool show_window) {
             if (!device) return false;
         }
     } else if (device) {
-        record->mode = WINDOW_MODE_FULLSCREEN;
-        record->mode_dirty = true;
-        g_platform->apply_window_changes(0, record, 1);
-        reset();
-        if (show_window) {
-            g_platform->show_window(0);
-        } else {
-            g_platform->hide_window(0);
-        }
+        switch_window_mode(*record, WINDOW_MODE_FULLSCREEN, show_window);
     }
+    finish_mode_change(false);
+    return true;
+}
+
+void RenderDevice::switch_window_mode(WindowRecord& record, std::uint32_t mode, bool show_window) {
+    record.mode = mode;
+    record.mode_dirty = true;
+    g_platform->apply_window_changes(0, &record, 1);
+    reset();
+    if (show_window) {
+        g_platform->show_window(0);
+    } else {
+        g_platform->hide_window(0);
+    }
+}
+
+void RenderDevice::finish_mode_change(bool cursor_shown) {
+    // The size the back buffer really has (the drawable area, after any
+    // window change), not the outer window with its borders.
     if (device) {
         back_buffer_width = device->back_buffer_width();
         back_buffer_height = device->back_buffer_height();
     }
     create_fonts();
-    if (g_platform != nullptr) g_platform->show_cursor(false);
-    return true;
+    if (g_platform != nullptr) g_platform->show_cursor(cursor_shown);
 }
 
 void RenderDevice::reset() {

@@ -15,6 +15,7 @@ class Kernel;
 class SkyBoxHandle;
 class TextPanel;
 struct DebugLineList;
+struct WindowRecord;
 
 namespace gpu {
 class Font;
@@ -88,6 +89,10 @@ public:
 
 private:
     gpu::Ref<gpu::Device> make_device(const gpu::PresentParams& present, bool hardware_vp);
+    // Puts the game window into `mode` and resets the device for it.
+    void switch_window_mode(WindowRecord& record, std::uint32_t mode, bool show_window);
+    // Takes the back buffer's new size, remakes the fonts and shows or hides the cursor.
+    void finish_mode_change(bool cursor_shown);
     void release_debug_font();
     void draw_panel_text(TextPanel* panel, gpu::Color colour);
 

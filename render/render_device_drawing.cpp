@@ -26,11 +26,6 @@ constexpr gpu::Color CONSOLE_TEXT_COLOUR = 0xFF4080C0;
 constexpr float SPLASH_LAYOUT_WIDTH = 1380.0f;
 constexpr const char* SPLASH_FILE = "data/shaders/splashscreen.dds";
 
-gpu::Vector3 normalised(float x, float y, float z) {
-    Vector3 n = vector3_normalize(Vector3(x, y, z));
-    return {n.x, n.y, n.z};
-}
-
 }  // namespace
 
 void RenderDevice::create_fonts() {
@@ -64,7 +59,7 @@ void RenderDevice::draw_splash_screen() {
     light.type = gpu::LightType::DIRECTIONAL;
     light.diffuse = {0.5f, 0.48f, 0.46f, 1.0f};
     light.ambient = {0.4f, 0.3f, 0.15f, 1.0f};
-    light.direction = normalised(0.7f, -0.5f, 1.0f);
+    light.direction = gpu_normalised(0.7f, -0.5f, 1.0f);
     device->set_light(0, light);
     device->light_enable(0, true);
     device->set_texture_stage_state(0, gpu::TextureStageState::COLOROP, gpu::TOP_MODULATE);

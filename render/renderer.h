@@ -4,12 +4,20 @@
 // and the abstract renderer.
 
 #include <cstdint>
+#include <memory>
 
 #include "kernel/module_interface.h"
 
+class Camera;
+class ParticleEffectLibrary;
 class RenderDevice;
 class RenderResourceFactory;
 class SkyBoxHandle;
+class ViewFrustum;
+
+namespace gpu {
+class Device;
+}
 
 constexpr std::uint32_t RENDER_PATH_FALLBACK = 0;
 constexpr std::uint32_t RENDER_PATH_DEFAULT = 1;
@@ -48,13 +56,31 @@ struct RenderFeatures {
     static RenderFeatures for_path(std::uint32_t path);
 };
 
+// What every render path keeps and does alike: the context it was given,
+// its feature switches, its particle library and its culling frustum.
 class Renderer : public ModuleInterface {
 public:
-    ~Renderer() override = default;
+    ~Renderer() override;
     // Keeps the context and creates what the enabled features need.
     virtual std::uint32_t init(RenderContext* context) = 0;
     // Registers the built-in particle effect templates when there is a library.
-    virtual std::uint32_t define_particle_effects() = 0;
+    virtual std::uint32_t define_particle_effects();
     // Draws one frame's scene between the device's begin and end of frame.
     virtual void render(float dt) = 0;
+
+protected:
+    // The features start at the defaults of `path`.
+    explicit Renderer(std::uint32_t path);
+
+    // The context's device; null before init or without a device.
+    gpu::Device* device() const;
+    // The Repository's "Active - Camera" when it can be drawn with, else null.
+    Camera* active_camera() const;
+    // Makes the particle library, bound to the device, when the features ask for particles.
+    void create_particles();
+
+    RenderContext* context = nullptr;
+    std::unique_ptr<RenderFeatures> features;
+    std::unique_ptr<ParticleEffectLibrary> particles;
+    std::unique_ptr<ViewFrustum> frustum;
 };

@@ -43,6 +43,23 @@ void set_colour(gpu::Effect& effect, gpu::EffectHandle h, float r, float g, floa
     effect.set_vector(h, {r, g, b, a});
 }
 
+// A set-up needs its holder, a device and the feature flags it reports through.
+bool can_set_up(const EffectSetupContext& context, const void* holder) {
+    return holder != nullptr && context.device != nullptr && context.features != nullptr;
+}
+
+// Handles of `count` parameters, in the order of `names`.
+void look_up_parameters(gpu::Effect& effect, const char* const* names, std::uint32_t count,
+                        gpu::EffectHandle* out) {
+    for (std::uint32_t i = 0; i < count; ++i) out[i] = effect.get_parameter_by_name(names[i]);
+}
+
+// A square render target of one level.
+gpu::Ref<gpu::Texture> square_target(gpu::Device& device, std::uint32_t size, gpu::Format format) {
+    return device.create_texture(size, size, 1, gpu::USAGE_RENDERTARGET, format,
+                                 gpu::Pool::DEFAULT);
+}
+
 }  // namespace
 
 Camera* make_light_camera(const Vector3& light_direction, float distance) {
@@ -61,8 +78,7 @@ std::uint32_t setup_empty_effect(EmptyEffect* holder) {
 }
 
 std::uint32_t setup_default_shadow_map(const EffectSetupContext& context, ShadowMapEffect* holder) {
-    if (holder == nullptr || context.device == nullptr || context.features == nullptr)
-        return RESULT_FAIL;
+    if (!can_set_up(context, holder)) return RESULT_FAIL;
     gpu::Device& d = *context.device;
     holder->zero();
     load_texture_file(&d, CLOUD_TEXTURE, &holder->cloud_texture);
@@ -74,16 +90,12 @@ std::uint32_t setup_default_shadow_map(const EffectSetupContext& context, Shadow
     holder->shadow_depth_texture =
         d.create_texture(SHADOW_MAP_SIZE, SHADOW_MAP_SIZE, 1, gpu::USAGE_DEPTHSTENCIL,
                          gpu::Format::D24S8, gpu::Pool::DEFAULT);
-    holder->shadow_target =
-        d.create_texture(SHADOW_MAP_SIZE, SHADOW_MAP_SIZE, 1, gpu::USAGE_RENDERTARGET,
-                         gpu::Format::R5G6B5, gpu::Pool::DEFAULT);
+    holder->shadow_target = square_target(d, SHADOW_MAP_SIZE, gpu::Format::R5G6B5);
     if (!holder->shadow_depth_texture || !holder->shadow_target) {
         holder->shadow_depth_texture.reset();
         holder->shadow_target.reset();
         holder->shadow_mode = SHADOW_MODE_FLOAT_TARGET;
-        holder->shadow_target =
-            d.create_texture(SHADOW_MAP_SIZE, SHADOW_MAP_SIZE, 1, gpu::USAGE_RENDERTARGET,
-                             gpu::Format::R32F, gpu::Pool::DEFAULT);
+        holder->shadow_target = square_target(d, SHADOW_MAP_SIZE, gpu::Format::R32F);
         holder->shadow_depth_surface =
             d.create_depth_stencil_surface(SHADOW_MAP_SIZE, SHADOW_MAP_SIZE, gpu::Format::D24S8);
         if (!holder->shadow_target || !holder->shadow_depth_surface) {
@@ -108,16 +120,14 @@ std::uint32_t setup_default_shadow_map(const EffectSetupContext& context, Shadow
 
 std::uint32_t setup_default_main_lighting(const EffectSetupContext& context,
                                           MainLightingEffect* holder) {
-    if (holder == nullptr || context.device == nullptr || context.features == nullptr)
-        return RESULT_FAIL;
+    if (!can_set_up(context, holder)) return RESULT_FAIL;
     gpu::Device& d = *context.device;
     RenderFeatures& f = *context.features;
     holder->release();
     *holder = MainLightingEffect{};
     if (!open_effect(&d, DEFAULT_MAIN_LIGHTING_FILE, &holder->effect)) return RESULT_FAIL;
     gpu::Effect& e = *holder->effect;
-    for (std::uint32_t i = 0; i < ML_PARAM_COUNT; ++i)
-        holder->params[i] = e.get_parameter_by_name(MAIN_LIGHTING_PARAM_NAMES[i]);
+    look_up_parameters(e, MAIN_LIGHTING_PARAM_NAMES, ML_PARAM_COUNT, holder->params);
     for (std::uint32_t i = 0; i < ML_TECHNIQUE_COUNT; ++i)
         holder->techniques[i] = e.get_technique_by_name(MAIN_LIGHTING_TECHNIQUE_NAMES[i]);
     holder->use_normal_map = e.get_parameter_by_name("g_use_normal_map");
@@ -150,37 +160,29 @@ std::uint32_t setup_default_main_lighting(const EffectSetupContext& context,
 }
 
 std::uint32_t setup_default_bloom(const EffectSetupContext& context, BloomEffect* holder) {
-    if (holder == nullptr || context.device == nullptr || context.features == nullptr)
-        return RESULT_FAIL;
+    if (!can_set_up(context, holder)) return RESULT_FAIL;
     gpu::Device& d = *context.device;
     holder->release();
     *holder = BloomEffect{};
-    holder->bloom_target1 =
-        d.create_texture(BLOOM_TARGET_SIZE, BLOOM_TARGET_SIZE, 1, gpu::USAGE_RENDERTARGET,
-                         gpu::Format::A8B8G8R8, gpu::Pool::DEFAULT);
-    holder->bloom_target2 =
-        d.create_texture(BLOOM_TARGET_SIZE, BLOOM_TARGET_SIZE, 1, gpu::USAGE_RENDERTARGET,
-                         gpu::Format::A8B8G8R8, gpu::Pool::DEFAULT);
+    holder->bloom_target1 = square_target(d, BLOOM_TARGET_SIZE, gpu::Format::A8B8G8R8);
+    holder->bloom_target2 = square_target(d, BLOOM_TARGET_SIZE, gpu::Format::A8B8G8R8);
     if (!open_effect(&d, DEFAULT_BLOOM_FILE, &holder->effect)) {
         context.features->bloom_on = false;
         return RESULT_FAIL;
     }
-    for (std::uint32_t i = 0; i < BLOOM_PARAM_COUNT; ++i)
-        holder->params[i] = holder->effect->get_parameter_by_name(BLOOM_PARAM_NAMES[i]);
+    look_up_parameters(*holder->effect, BLOOM_PARAM_NAMES, BLOOM_PARAM_COUNT, holder->params);
     return RESULT_OK;
 }
 
 std::uint32_t setup_default_post_process(const EffectSetupContext& context,
                                          PostProcessEffect* holder) {
-    if (holder == nullptr || context.device == nullptr || context.features == nullptr)
-        return RESULT_FAIL;
+    if (!can_set_up(context, holder)) return RESULT_FAIL;
     holder->release();
     *holder = PostProcessEffect{};
     if (!open_effect(context.device, DEFAULT_POST_PROCESS_FILE, &holder->effect)) {
         context.features->post_process_on = false;
         return RESULT_FAIL;
     }
-    for (std::uint32_t i = 0; i < PP_PARAM_COUNT; ++i)
-        holder->params[i] = holder->effect->get_parameter_by_name(POST_PROCESS_PARAM_NAMES[i]);
+    look_up_parameters(*holder->effect, POST_PROCESS_PARAM_NAMES, PP_PARAM_COUNT, holder->params);
     return RESULT_OK;
 }
