@@ -51,6 +51,15 @@ physics::ShapeDesc new_shape(const PhysicActorDesc& desc, physics::ShapeKind kin
     return s;
 }
 
+// Every builder ends alike: its one shape goes into the actor description, which the physic
+// description then keeps.
+std::uint32_t keep_shape(PhysicActorDesc* desc, std::shared_ptr<physics::ActorDesc> actor,
+                         const physics::ShapeDesc& shape) {
+    actor->shapes.push_back(shape);
+    desc->actor_desc = std::move(actor);
+    return RESULT_OK;
+}
+
 // The model's positions and widened indices; false when the mesh part gives none.
 bool read_geometry(MeshPart* mesh, std::vector<physics::Vec3>& points,
                    std::vector<std::uint32_t>& indices) {
@@ -107,9 +116,7 @@ std::uint32_t build_sphere_shape(PhysicActorDesc* desc, MeshPart* mesh) {
     if (mesh->get_bounding_sphere(&desc->centre, &desc->radius) != RESULT_OK) return RESULT_OK;
     physics::ShapeDesc s = new_shape(*desc, physics::ShapeKind::sphere);
     s.radius = desc->radius;
-    actor->shapes.push_back(s);
-    desc->actor_desc = actor;
-    return RESULT_OK;
+    return keep_shape(desc, actor, s);
 }
 
 std::uint32_t build_box_shape(PhysicActorDesc* desc, MeshPart* mesh) {
@@ -119,9 +126,7 @@ std::uint32_t build_box_shape(PhysicActorDesc* desc, MeshPart* mesh) {
     if (mesh->get_bounding_box(&lo, &hi) != RESULT_OK) return RESULT_OK;
     physics::ShapeDesc s = new_shape(*desc, physics::ShapeKind::box);
     s.half_extents = {(hi.x - lo.x) * 0.5f, (hi.y - lo.y) * 0.5f, (hi.z - lo.z) * 0.5f};
-    actor->shapes.push_back(s);
-    desc->actor_desc = actor;
-    return RESULT_OK;
+    return keep_shape(desc, actor, s);
 }
 
 std::uint32_t build_convex_shape(PhysicActorDesc* desc, MeshPart* mesh) {
@@ -147,9 +152,7 @@ std::uint32_t build_convex_shape(PhysicActorDesc* desc, MeshPart* mesh) {
     }
     physics::ShapeDesc s = new_shape(*desc, physics::ShapeKind::convex);
     s.convex = hull;
-    actor->shapes.push_back(s);
-    desc->actor_desc = actor;
-    return RESULT_OK;
+    return keep_shape(desc, actor, s);
 }
 
 namespace {
@@ -165,9 +168,7 @@ std::uint32_t build_triangle_mesh(PhysicActorDesc* desc, MeshPart* mesh, bool wi
     if (with_cache) apply_pmap_cache(desc->model, *cooked);
     physics::ShapeDesc s = new_shape(*desc, physics::ShapeKind::mesh);
     s.mesh = cooked;
-    actor->shapes.push_back(s);
-    desc->actor_desc = actor;
-    return RESULT_OK;
+    return keep_shape(desc, actor, s);
 }
 
 }  // namespace

@@ -30,6 +30,22 @@ struct DebugLineFiller : physics::DebugSink {
     DebugLineList& lines;
 };
 
+// Debug lines once a frame: the renderer draws once a frame.
+void draw_debug_lines(const bool* flag, DebugLineList* lines, physics::Scene& scene) {
+    if (!flag || !*flag || !lines) return;
+    lines->count = 0;
+    DebugLineFiller filler(*lines);
+    scene.debug_render(filler);
+}
+
+// Part `part` of the object follows its actor.
+void follow_actor(EngineObject* object, ObjectParts* parts, std::uint32_t part,
+                  const physics::Actor& actor) {
+    matrix_from_physics_pose(&parts->world_transforms[part], actor.global_pose());
+    const physics::Vec3 p = actor.global_position();
+    object->set_position(p.x, p.y, p.z, false, 0);
+}
+
 bool is_simple(ObjectParts* parts) {
     ObjectSetup* setup = parts ? parts->get_setup(0) : nullptr;
     return setup && setup->physic && setup->physic->physic_actor_type == PHYSIC_ACTOR_SIMPLE;
@@ -202,9 +218,7 @@ void PhysicInterface::update(float dt, bool set_timing, std::uint16_t steps_left
         for (std::uint32_t i = 0; i < parts->part_count; ++i) {
             PhysicBody* body = parts->physic->get_body(i);
             if (!body || !body->primary_actor) continue;
-            physics::Actor* target = body->primary_actor;
-            if (object == player && i == 0 && !upper_active && body->secondary_actor)
-                target = body->secondary_actor;
+            physics::Actor* target = stepped_actor(body, object == player && i == 0);
             if (target->scene() != active_scene) continue;
             const Vector3& f = body->force;
             if (f.x != 0.0f || f.y != 0.0f || f.z != 0.0f) target->add_force({f.x, f.y, f.z});
@@ -217,12 +231,8 @@ void PhysicInterface::update(float dt, bool set_timing, std::uint16_t steps_left
 
     if (steps_left != 0) return;
 
-    // Debug lines once a frame, from the last substep: the renderer draws once a frame.
-    if (debug_flag && *debug_flag && debug_lines) {
-        debug_lines->count = 0;
-        DebugLineFiller filler(*debug_lines);
-        active_scene->debug_render(filler);
-    }
+    // From the last substep of the frame.
+    draw_debug_lines(debug_flag, debug_lines.get(), *active_scene);
 
     g_core->begin_iteration();
     while (EngineObject* object = g_core->next_object()) {
@@ -239,9 +249,7 @@ void PhysicInterface::update(float dt, bool set_timing, std::uint16_t steps_left
                     parts->physic->get_angular_velocity(&parts->angular_velocity[i], i);
                 PhysicBody* body = parts->physic->get_body(i);
                 if (!body || !body->primary_actor) continue;
-                actor = body->primary_actor;
-                if (object == player && i == 0 && !upper_active && body->secondary_actor)
-                    actor = body->secondary_actor;
+                actor = stepped_actor(body, object == player && i == 0);
             } else if (type == PHYSIC_ACTOR_ROPE) {
                 PhysicBody* rope = parts->physic->get_body(0);
                 PhysicBody* segment = rope ? rope->segment(i) : nullptr;
@@ -264,20 +272,14 @@ void PhysicInterface::update(float dt, bool set_timing, std::uint16_t steps_left
             } else {
                 break;
             }
-            matrix_from_physics_pose(&parts->world_transforms[i], actor->global_pose());
-            const physics::Vec3 p = actor->global_position();
-            object->set_position(p.x, p.y, p.z, false, 0);
+            follow_actor(object, parts, i, *actor);
         }
     }
 }
 
 void PhysicInterface::fetch_results() {
     if (!g_core || !factory_scene) return;
-    if (debug_flag && *debug_flag && debug_lines) {
-        debug_lines->count = 0;
-        DebugLineFiller filler(*debug_lines);
-        factory_scene->debug_render(filler);
-    }
+    draw_debug_lines(debug_flag, debug_lines.get(), *factory_scene);
     g_core->begin_iteration();
     while (EngineObject* object = g_core->next_object()) {
         ObjectParts* parts = object->parts;
@@ -286,12 +288,16 @@ void PhysicInterface::fetch_results() {
              ++i) {
             PhysicBody* body = parts->physic->get_body(i);
             if (!body || body->actor_type != PHYSIC_ACTOR_SIMPLE || !body->primary_actor) continue;
-            matrix_from_physics_pose(&parts->world_transforms[i],
-                                     body->primary_actor->global_pose());
-            const physics::Vec3 p = body->primary_actor->global_position();
-            object->set_position(p.x, p.y, p.z, false, 0);
+            follow_actor(object, parts, i, *body->primary_actor);
         }
     }
+}
+
+// The player ball lives in both scenes and is stepped in the active one; every other body has
+// its one actor.
+physics::Actor* PhysicInterface::stepped_actor(PhysicBody* body, bool player_ball) const {
+    if (player_ball && !upper_active && body->secondary_actor) return body->secondary_actor;
+    return body->primary_actor;
 }
 
 // Fluid surfaces have no receiver in this system.

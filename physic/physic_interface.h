@@ -79,6 +79,8 @@ public:
     std::map<std::uint32_t, physics::Scene*> scenes;
 
 private:
+    physics::Actor* stepped_actor(PhysicBody* body, bool player_ball) const;
+
     std::unique_ptr<physics::Sdk> owned_sdk;
 };
 

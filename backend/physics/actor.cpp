@@ -44,35 +44,37 @@ Vec3 Actor::angular_velocity() const {
     return impl->dynamic ? from_bt(impl->body->getAngularVelocity()) : Vec3{};
 }
 
+namespace {
+
+// The body that velocities and forces act on, woken for them; null for a static or kinematic
+// actor, which they leave alone.
+btRigidBody* pushed_body(Actor::Impl& a) {
+    if (!a.dynamic || (a.flags & BODY_KINEMATIC)) return nullptr;
+    a.body->activate(true);
+    return a.body.get();
+}
+
+}  // namespace
+
 void Actor::set_linear_velocity(const Vec3& v) {
-    if (!impl->dynamic || (impl->flags & BODY_KINEMATIC)) return;
-    impl->body->setLinearVelocity(to_bt(v));
-    impl->body->activate(true);
+    if (btRigidBody* b = pushed_body(*impl)) b->setLinearVelocity(to_bt(v));
 }
 
 void Actor::set_angular_velocity(const Vec3& w) {
-    if (!impl->dynamic || (impl->flags & BODY_KINEMATIC)) return;
-    impl->body->setAngularVelocity(to_bt(w));
-    impl->body->activate(true);
+    if (btRigidBody* b = pushed_body(*impl)) b->setAngularVelocity(to_bt(w));
 }
 
 void Actor::add_force(const Vec3& f) {
-    if (!impl->dynamic || (impl->flags & BODY_KINEMATIC)) return;
-    impl->body->applyCentralForce(to_bt(f));
-    impl->body->activate(true);
+    if (btRigidBody* b = pushed_body(*impl)) b->applyCentralForce(to_bt(f));
 }
 
 void Actor::add_torque(const Vec3& t) {
-    if (!impl->dynamic || (impl->flags & BODY_KINEMATIC)) return;
-    impl->body->applyTorque(to_bt(t));
-    impl->body->activate(true);
+    if (btRigidBody* b = pushed_body(*impl)) b->applyTorque(to_bt(t));
 }
 
 void Actor::add_force_at_position(const Vec3& f, const Vec3& world_point) {
-    if (!impl->dynamic || (impl->flags & BODY_KINEMATIC)) return;
-    btRigidBody& b = *impl->body;
-    b.applyForce(to_bt(f), to_bt(world_point) - b.getCenterOfMassPosition());
-    b.activate(true);
+    if (btRigidBody* b = pushed_body(*impl))
+        b->applyForce(to_bt(f), to_bt(world_point) - b->getCenterOfMassPosition());
 }
 
 std::uint32_t Actor::body_flags() const { return impl->flags; }

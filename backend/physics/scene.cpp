@@ -2,9 +2,11 @@
 
 #include <BulletCollision/Gimpact/btGImpactCollisionAlgorithm.h>
 #include <BulletCollision/Gimpact/btGImpactShape.h>
+#include <LinearMath/btConvexHullComputer.h>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "backend/physics/detail/impl.h"
 #include "backend/physics/detail/mass.h"
@@ -26,6 +28,33 @@ btScalar box_margin(const Vec3& h) {
 
 bool valid(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+// Bullet collides a hull at its points grown by the margin. The points are first drawn in by that
+// margin, so the surface stays where the hull was cooked (a platform's top at its height, not
+// 4 mm above it) and only the edges round off. A hull too thin for the full margin takes a
+// smaller one: at most a quarter of its inner radius.
+constexpr btScalar HULL_MARGIN = 0.004f;
+constexpr btScalar HULL_MARGIN_CLAMP = 0.25f;
+
+std::unique_ptr<btCollisionShape> make_hull(const ConvexMesh& convex) {
+    std::vector<float> coords;
+    coords.reserve(convex.vertices.size() * 3);
+    for (const Vec3& v : convex.vertices) coords.insert(coords.end(), {v.x, v.y, v.z});
+    btConvexHullComputer inner;
+    const btScalar shrink =
+        inner.compute(coords.data(), 3 * sizeof(float), static_cast<int>(convex.vertices.size()),
+                      HULL_MARGIN, HULL_MARGIN_CLAMP);
+    auto hull = std::make_unique<btConvexHullShape>();
+    if (shrink > 0 && inner.vertices.size() >= 4) {
+        for (int i = 0; i < inner.vertices.size(); ++i) hull->addPoint(inner.vertices[i], false);
+        hull->setMargin(shrink);
+    } else {
+        for (const Vec3& v : convex.vertices) hull->addPoint(to_bt(v), false);
+        hull->setMargin(HULL_MARGIN);
+    }
+    hull->recalcLocalAabb();
+    return hull;
+}
+
 std::unique_ptr<btCollisionShape> make_shape(const ShapeDesc& s, bool dynamic) {
     switch (s.kind) {
         case ShapeKind::sphere:
@@ -42,14 +71,9 @@ std::unique_ptr<btCollisionShape> make_shape(const ShapeDesc& s, bool dynamic) {
         case ShapeKind::capsule:
             if (!(s.radius > 0) || !(s.height >= 0) || !std::isfinite(s.height)) return nullptr;
             return std::make_unique<btCapsuleShape>(s.radius, s.height);
-        case ShapeKind::convex: {
+        case ShapeKind::convex:
             if (!s.convex || s.convex->vertices.size() < 4) return nullptr;
-            auto hull = std::make_unique<btConvexHullShape>();
-            for (const Vec3& v : s.convex->vertices) hull->addPoint(to_bt(v), false);
-            hull->recalcLocalAabb();
-            hull->setMargin(0.004f);
-            return hull;
-        }
+            return make_hull(*s.convex);
         case ShapeKind::mesh:
             if (!s.mesh || !s.mesh->impl->array) return nullptr;
             if (dynamic) {

@@ -170,6 +170,40 @@ TEST(Conformance, ThinBoardsKeepTheirThickness) {
     EXPECT_NEAR(ball->global_position().y, 0.102f, 0.01f);
 }
 
+ShapeDesc hull_box(Vec3 h) {
+    std::vector<Vec3> corners;
+    for (int i = 0; i < 8; ++i)
+        corners.push_back({i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z});
+    ShapeDesc s;
+    s.kind = ShapeKind::convex;
+    s.convex = cook_convex(corners);
+    return s;
+}
+
+// Bullet grows a hull by its collision margin; a ball must still rest on the cooked surface, and
+// straight below where it was dropped: on a platform slab, and on a hull thinner than two margins.
+TEST(Conformance, BallRestsOnAHullsCookedSurface) {
+    struct Row {
+        const char* name;
+        Vec3 half_extents;
+    } rows[] = {{"platform slab", {4, 0.05f, 4}}, {"thin hull", {1, 0.003f, 1}}};
+    for (const Row& r : rows) {
+        SceneFixture f;
+        ASSERT_NE(f.scene->create_actor(actor_at({0, 0, 0}, hull_box(r.half_extents), 0)), nullptr)
+            << r.name;
+        const float rest_y = r.half_extents.y + 0.2f;
+        Actor* ball = f.scene->create_actor(
+            actor_at({0.3f, rest_y + 0.2f, -0.7f}, sphere_shape(0.2f), 10.0f));
+        ASSERT_NE(ball, nullptr) << r.name;
+        f.run(400);
+        const Vec3 p = ball->global_position();
+        EXPECT_NEAR(p.y, rest_y, 1e-3f) << r.name;
+        EXPECT_NEAR(p.x, 0.3f, 1e-4f) << r.name;
+        EXPECT_NEAR(p.z, -0.7f, 1e-4f) << r.name;
+        EXPECT_TRUE(ball->is_sleeping()) << r.name;
+    }
+}
+
 TEST(MassProperties, HullOfACubeMatchesTheBox) {
     std::vector<Vec3> pts;
     for (int i = 0; i < 8; ++i)

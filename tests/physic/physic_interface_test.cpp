@@ -14,35 +14,14 @@
 #include "scene/object_parts.h"
 #include "scene/object_setup.h"
 #include "scene/physic_material.h"
+#include "tests/physic/physic_fixture.h"
 
 namespace {
 
-constexpr float STEP = 0.0125f;
+using physic_testing::STEP;
 
-// The live-object list of a test: the player and nothing else.
-class OneObjectCore : public CoreInterface {
-public:
-    EngineObject* find_tagged_object(std::uint16_t tag) override {
-        return tag == 1 ? player : nullptr;
-    }
-    void begin_iteration() override { cursor = 0; }
-    EngineObject* next_object() override { return cursor++ == 0 ? player : nullptr; }
-    EngineObject* player = nullptr;
-    int cursor = 0;
-};
-
-class PhysicTest : public ::testing::Test {
+class PhysicTest : public physic_testing::PhysicFixture {
 protected:
-    void SetUp() override {
-        g_physic = &physic;
-        physic.init(nullptr);
-        g_core = &core;
-    }
-    void TearDown() override {
-        g_core = nullptr;
-        g_physic = nullptr;
-    }
-
     // A marble ball at height y, built as the engine builds it.
     void make_ball(float y) {
         auto shapes = std::make_shared<physics::ActorDesc>();
@@ -57,33 +36,11 @@ protected:
         setup.type_name = "ACTOR_MARBLE_BALL";
         setup.physic = &desc;
         matrix4_translation(&setup.transform, 0, y, 0);
-        ObjectParts* parts = ball.parts;
-        parts->setup = &setup;
-        parts->setup_parts(&setup);
-        PhysicObject* object = nullptr;
-        physic.get_resource_factory()->create_physic_object(&object);
-        object_owner.reset(object);
-        parts->physic = object;
-        object->init(parts);
-        PhysicBody* body = nullptr;
-        physic.get_resource_factory()->create_physic_body(&setup, &body);
-        object->set_body(body, 0);
-        core.player = &ball;
+        make_player_ball(setup);
     }
 
-    void frame(int substeps = 4) {
-        for (int i = substeps - 1; i >= 0; --i)
-            physic.update(STEP, false, static_cast<std::uint16_t>(i));
-    }
-
-    PhysicBody* body() { return ball.parts->physic->get_body(0); }
-
-    PhysicInterface physic;
-    OneObjectCore core;
-    Actor ball;
     ObjectSetup setup;
     PhysicActorDesc desc;
-    std::unique_ptr<PhysicObject> object_owner;
 };
 
 TEST_F(PhysicTest, ActorsArePlacedInTheSceneOfTheirHeight) {
