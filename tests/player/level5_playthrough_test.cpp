@@ -162,8 +162,10 @@ TEST_F(Level5Playthrough, FromTheMenuToTheFinishAndOut) {
         EXPECT_EQ(body->primary_actor != nullptr, kind == BALL_MARBLE) << kind;
     }
 
-    // Start: onto the start button and press.
+    // Start: onto the start button, then press. The mouse counts of the
+    // frame that starts the game steer the ball, so the cursor moves first.
     move_cursor_to(player, 700, 350);
+    frame();
     hold(INPUT_MOUSE_LEFT);
     frame();
     input_->states.clear();
@@ -174,10 +176,10 @@ TEST_F(Level5Playthrough, FromTheMenuToTheFinishAndOut) {
     // The ball settles on the first platform.
     for (int i = 0; i < 40; ++i) frame();
     p = ball(player);
-    EXPECT_NEAR(p.y, 2.2f, 0.06f);
-    // It lands on a seam of the platform's top and creeps a little.
-    EXPECT_NEAR(p.x, 0.0f, 0.25f);
-    EXPECT_NEAR(p.z, 2.0f, 0.25f);
+    // It rests on the floor's top (2.0) at its radius, where it landed.
+    EXPECT_NEAR(p.y, 2.2f, 0.01f);
+    EXPECT_NEAR(p.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(p.z, 2.0f, 1e-3f);
     // The click on start does not swing the camera: it looks down the road.
     float pitch = 0.0f, yaw = 0.0f, roll = 0.0f;
     player->get_camera()->get_rotation(&pitch, &yaw, &roll);
