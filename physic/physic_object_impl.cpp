@@ -177,16 +177,6 @@ void PhysicObjectImpl::turn_z(float degrees, std::uint32_t index) {
     turn(Vector3(0, 0, 1), degrees, index);
 }
 
-// The compound shape sets of custom collision are not built yet: such descriptions keep only
-// their fitted bounding sphere.
-void PhysicObjectImpl::build_arc_shapes(std::uint32_t) {}
-void PhysicObjectImpl::build_swingpole_shapes(std::uint32_t) {}
-void PhysicObjectImpl::build_metalcrate_shapes(std::uint32_t, std::uint32_t) {}
-void PhysicObjectImpl::build_platform_shapes(std::uint32_t) {}
-void PhysicObjectImpl::build_plank_shapes(std::uint32_t) {}
-void PhysicObjectImpl::build_hover_shapes(std::uint32_t, std::uint32_t) {}
-void PhysicObjectImpl::build_morph_shapes(std::uint32_t, std::uint32_t) {}
-
 void PhysicObjectImpl::set_mass_offset(const Vector3* p, std::uint32_t index) {
     if (physics::Actor* a = primary(index); a && p) a->set_cmass_local_position(vec(*p));
 }

@@ -6,6 +6,8 @@
 
 #include "physic/physic_object.h"
 
+class PhysicActorDesc;
+
 namespace physics {
 class Actor;
 class Joint;
@@ -95,6 +97,8 @@ public:
     std::map<std::uint32_t, JointRecord> joints;
 
 private:
+    // The physic description of part index's set-up; null, with a message, when it has none.
+    PhysicActorDesc* custom_desc(std::uint32_t index, const char* builder) const;
     PhysicBody* body_at(std::uint32_t index) const;
     physics::Actor* primary(std::uint32_t index) const;
     physics::Actor* active(std::uint32_t index) const;

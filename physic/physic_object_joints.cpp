@@ -4,6 +4,7 @@
 #include "backend/physics/joint.h"
 #include "backend/physics/scene.h"
 #include "kernel/interfaces.h"
+#include "kernel/log.h"
 #include "physic/physic_desc.h"
 #include "physic/physic_interface.h"
 #include "physic/physic_object_impl.h"
@@ -86,6 +87,11 @@ std::uint32_t PhysicObjectImpl::create_hinge_between_at(PhysicBody* a, PhysicBod
     desc.anchor = vec(*anchor);
     desc.axis = vec(*axis);
     physics::Scene* scene = first->scene();
+    if (desc.actor1->scene() != scene) {
+        // A joint cannot reach into the scene that is not being stepped.
+        morvel::trace::error("hinge between bodies of different scenes refused");
+        return 0;
+    }
     return keep_joint(scene->create_joint(physics::JointKind::revolute, desc), scene);
 }
 
@@ -100,6 +106,10 @@ std::uint32_t PhysicObjectImpl::create_hinge_between(std::uint32_t index_a, std:
     desc.anchor = vec(*anchor);
     desc.axis = vec(*axis);
     physics::Scene* scene = a->scene();
+    if (b->scene() != scene) {
+        morvel::trace::error("hinge between bodies of different scenes refused");
+        return 0;
+    }
     return keep_joint(scene->create_joint(physics::JointKind::revolute, desc), scene);
 }
 

@@ -21,7 +21,6 @@ bool is_player_ball(const std::string& type_name) {
 
 }  // namespace
 
-// The tuning every actor of a description gets: damping, angular velocity cap, sleep velocities.
 void tune_actor(physics::Actor* actor, const PhysicActorDesc& desc) {
     if (!actor) return;
     actor->set_group(static_cast<std::uint16_t>(desc.collision_group & 0xFFFF));
@@ -120,8 +119,14 @@ std::uint32_t PhysicResourceFactory::create_physic_body(ObjectSetup* setup, Phys
         case PHYSIC_ACTOR_ROPE: {
             auto rope = std::make_unique<PhysicRopeBody>();
             rope->scene = g_physic ? g_physic->lower_scene : nullptr;
-            rope->is_static = desc.is_static;
-            rope->is_magnetic = desc.is_magnetic;
+            auto* rope_desc = dynamic_cast<PhysicRopeDesc*>(&desc);
+            if (desc.create_actor && rope_desc) {
+                rope->is_static = desc.is_static;
+                rope->is_magnetic = desc.is_magnetic;
+                create_rope_body(rope_desc, rope.get(), rope_desc->start_body,
+                                 rope_desc->attach_start, rope_desc->end_body,
+                                 rope_desc->attach_end);
+            }
             *out = rope.get();
             bodies.push_back(std::move(rope));
             break;
@@ -129,8 +134,12 @@ std::uint32_t PhysicResourceFactory::create_physic_body(ObjectSetup* setup, Phys
         case PHYSIC_ACTOR_CLOTH: {
             auto cloth = std::make_unique<PhysicClothBody>();
             cloth->scene = g_physic ? g_physic->upper_scene : nullptr;
-            cloth->is_static = desc.is_static;
-            cloth->is_magnetic = desc.is_magnetic;
+            auto* cloth_desc = dynamic_cast<PhysicClothDesc*>(&desc);
+            if (desc.create_actor && cloth_desc) {
+                cloth->is_static = desc.is_static;
+                cloth->is_magnetic = desc.is_magnetic;
+                build_cloth(cloth_desc, cloth.get());
+            }
             *out = cloth.get();
             bodies.push_back(std::move(cloth));
             break;

@@ -10,11 +10,24 @@ class ObjectSetup;
 class PhysicBody;
 class PhysicFluidBody;
 class PhysicFluidDesc;
+class PhysicActorDesc;
+class PhysicClothBody;
+class PhysicClothDesc;
+class PhysicRopeBody;
+class PhysicRopeDesc;
+struct Vector3;
 
 namespace physics {
+class Actor;
+class Joint;
 class Scene;
 class Sdk;
+struct Vec3;
 }  // namespace physics
+
+// The tuning every actor made from a description gets: group, dampings, angular velocity cap
+// and sleep velocities. Does nothing for a null actor.
+void tune_actor(physics::Actor* actor, const PhysicActorDesc& desc);
 
 // The physics side of the resource factory: physic objects, collision shapes fitted to models,
 // and bodies built from object set-ups. Owns every body it makes; the physic objects it makes
@@ -32,11 +45,41 @@ public:
 
     std::uint32_t create_fluid_body(PhysicFluidDesc* desc, PhysicFluidBody* body);
 
+    // Ropes. The segments and every joint of a rope go into the scene of its first segment; an
+    // end body (null: the world) holds its end with the actor it has in that scene.
+    std::uint32_t create_rope_body(PhysicRopeDesc* desc, PhysicRopeBody* rope,
+                                   PhysicBody* start_body, bool attach_start, PhysicBody* end_body,
+                                   bool attach_end);
+    // A capsule whose axis runs along direction, placed in the scene of scene_height.
+    physics::Actor* create_rope_segment(const Vector3* position, const Vector3* direction,
+                                        const float* radius, float length, float density,
+                                        float scene_height);
+
+    // Cloth: the elements, all in the scene of the first one, then their joints.
+    std::uint32_t build_cloth(PhysicClothDesc* desc, PhysicClothBody* cloth);
+    physics::Actor* create_cloth_body(PhysicClothDesc* desc, const Vector3* position,
+                                      const Vector3* u, const Vector3* v, const Vector3* extents,
+                                      float density, float scene_height);
+    std::uint32_t join_cloth_elements(PhysicClothDesc* desc, PhysicClothBody* cloth);
+    // Pins one element to the world at its border side along direction.
+    physics::Joint* create_segment_joint(physics::Actor* actor, PhysicClothDesc* desc,
+                                         const physics::Vec3* direction, bool breakable);
+    // One joint between element (i, j) and its neighbour by code: 1 along v, 3 back along u,
+    // 4 along u, 5 and 6 the two diagonals ahead along v.
+    physics::Joint* link_cloth_elements(PhysicClothBody* cloth, PhysicClothDesc* desc,
+                                        std::uint32_t i, std::uint32_t j, std::uint32_t code);
+    physics::Joint* link_cloth_elements_sprung(PhysicClothBody* cloth, PhysicClothDesc* desc,
+                                               std::uint32_t i, std::uint32_t j, std::uint32_t code,
+                                               Vector3 offset);
+
     physics::Scene* scene = nullptr;
     physics::Sdk* sdk = nullptr;
 
 private:
     void build_rigid_body(ObjectSetup* setup, PhysicBody* body);
+    physics::Joint* create_rope_joint(physics::Scene* scene, physics::Actor* a, physics::Actor* b,
+                                      const physics::Vec3& anchor, const physics::Vec3& axis,
+                                      float swing_limit, const PhysicRopeDesc& desc);
 
     std::vector<std::unique_ptr<PhysicBody>> bodies;
 };

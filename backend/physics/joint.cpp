@@ -56,9 +56,10 @@ std::unique_ptr<btTypedConstraint> make_constraint(JointKind kind, Actor* a0, Ac
             c->setRestitutionLimLin(0);
             c->setSoftnessLimLin(1);
             c->setDampingLimLin(1);
-            // Stops hold a light body under a heavy one only with a stiff limit and extra
-            // solver passes.
-            c->setParam(BT_CONSTRAINT_STOP_ERP, 0.95f, 0);
+            // Stops hold a light body under a heavy one only with a firm limit and extra
+            // solver passes. A stiffer limit turns its correction into speed: a body driven
+            // into a stop would bounce back out again and again.
+            c->setParam(BT_CONSTRAINT_STOP_ERP, 0.4f, 0);
             c->setOverrideNumSolverIterations(60);
             return c;
         }
@@ -73,8 +74,18 @@ Joint::~Joint() = default;
 
 JointKind Joint::kind() const { return impl->kind; }
 Scene* Joint::scene() const { return impl->scene; }
+Actor* Joint::actor(int i) const { return i == 0 ? impl->actor0 : i == 1 ? impl->actor1 : nullptr; }
+bool Joint::breakable() const { return impl->break_impulse > 0; }
+bool Joint::broken() const {
+    return impl->attached && impl->constraint && !impl->constraint->isEnabled();
+}
 bool Joint::attached() const { return impl->attached; }
 Vec3 Joint::global_axis() const { return from_bt(impl->axis); }
+
+Vec3 Joint::global_anchor() const {
+    if (!impl->actor0) return from_bt(impl->anchor);
+    return from_bt(impl->actor0->impl->body->getWorldTransform() * impl->anchor_local0);
+}
 
 void Joint::set_global_axis(const Vec3& axis) {
     const btVector3 n = to_bt(axis);
@@ -108,7 +119,26 @@ void apply_settings(Joint::Impl& j) {
     }
     if (j.has_cone && j.kind == JointKind::spherical)
         static_cast<btConeTwistConstraint*>(c)->setLimit(j.swing, j.swing, j.twist);
+    if (j.kind == JointKind::revolute) {
+        // The hinge turns the first body against the second; with the world first the bodies
+        // swap, and so does the sense of the turn.
+        auto* h = static_cast<btHingeConstraint*>(c);
+        const bool on = j.motor_torque > 0;
+        const float v = turned ? j.motor_velocity : -j.motor_velocity;
+        h->enableAngularMotor(on, on ? v : 0.0f, on ? j.motor_torque * j.scene->step_length() : 0);
+    }
     if (j.break_impulse > 0) c->setBreakingImpulseThreshold(j.break_impulse);
+}
+
+void Joint::set_motor(float velocity, float max_torque) {
+    if (impl->kind != JointKind::revolute || !impl->constraint || !std::isfinite(velocity) ||
+        !(max_torque >= 0))
+        return;
+    impl->motor_velocity = velocity;
+    impl->motor_torque = max_torque;
+    apply_settings(*impl);
+    if (impl->actor0) impl->actor0->wake_up();
+    if (impl->actor1) impl->actor1->wake_up();
 }
 
 void Joint::set_limits(float low, float high) {
@@ -175,5 +205,9 @@ void Scene::release_joint(Joint* joint) {
 }
 
 std::uint32_t Scene::joint_count() const { return static_cast<std::uint32_t>(impl->joints.size()); }
+
+Joint* Scene::joint(std::uint32_t i) const {
+    return i < impl->joints.size() ? impl->joints[i].get() : nullptr;
+}
 
 }  // namespace physics

@@ -30,9 +30,13 @@ public:
 
     JointKind kind() const;
     Scene* scene() const;
+    // The joint's two actors as it was made with them; null stands for the world.
+    Actor* actor(int i) const;
     // False once one of its actors was released.
     bool attached() const;
     Vec3 global_axis() const;
+    // Where the joint holds the first actor now (the world's point when the first is the world).
+    Vec3 global_anchor() const;
     // New axis through the current anchor; a zero axis is ignored.
     void set_global_axis(const Vec3& axis);
     // Revolute: angle limits in radians. Cylindrical: slide limits along the axis, measured
@@ -41,6 +45,12 @@ public:
     // Spherical: swing cone and symmetric twist limit, radians.
     void set_cone_limits(float swing, float twist);
     void set_breakable(float max_force, float max_torque);
+    bool breakable() const;
+    // True once a load above the break limits tore the joint; it then holds nothing.
+    bool broken() const;
+    // Revolute: drives the second actor about the axis, relative to the first, at this angular
+    // velocity (radians a second) with at most this torque; a torque of 0 switches it off.
+    void set_motor(float velocity, float max_torque);
 
     struct Impl;
     std::unique_ptr<Impl> impl;

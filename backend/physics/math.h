@@ -38,5 +38,8 @@ struct Quat {
 void rotation_from_quat(const Quat& q, float out[9]);
 // Product of two rotations (a applied after b: a * b).
 void rotation_multiply(const float a[9], const float b[9], float out[9]);
+// Two unit tangents square to the unit normal n and to each other; n, t1, t2 need not be
+// right-handed. A zero n gives the x and z axes.
+void normal_to_tangents(const Vec3& n, Vec3& t1, Vec3& t2);
 
 }  // namespace physics

@@ -75,6 +75,8 @@ public:
     Joint* create_joint(JointKind kind, const JointDesc& desc);
     void release_joint(Joint* joint);
     std::uint32_t joint_count() const;
+    // Joints in the order they were made; null past the end.
+    Joint* joint(std::uint32_t i) const;
 
     Fluid* create_fluid(std::vector<Vec3> particles);
 

@@ -64,6 +64,8 @@ struct Joint::Impl {
     bool has_cone = false;
     float swing = 0.0f, twist = 0.0f;
     float break_impulse = 0.0f;
+    float motor_velocity = 0.0f;
+    float motor_torque = 0.0f;
 };
 
 // The dynamics world with the SDK behaviour Bullet lacks: a per-body cap on angular velocity and

@@ -1,0 +1,349 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "backend/physics/actor.h"
+#include "backend/physics/joint.h"
+#include "backend/physics/scene.h"
+#include "physic/physic_desc.h"
+#include "physic/physic_resource_factory.h"
+#include "scene/object_setup.h"
+#include "tests/physic/physic_fixture.h"
+
+namespace {
+
+using physic_testing::STEP;
+using physics::Vec3;
+
+bool near(Vec3 a, Vec3 b, float eps) {
+    return std::fabs(a.x - b.x) < eps && std::fabs(a.y - b.y) < eps && std::fabs(a.z - b.z) < eps;
+}
+float distance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z); }
+
+class RopeClothTest : public physic_testing::PhysicFixture {
+protected:
+    PhysicBody* build(PhysicActorDesc& desc) {
+        setup.physic = &desc;
+        PhysicBody* body = nullptr;
+        physic.get_resource_factory()->create_physic_body(&setup, &body);
+        return body;
+    }
+    void run(physics::Scene* scene, int substeps) {
+        for (int i = 0; i < substeps; ++i) scene->simulate(STEP);
+    }
+    // A rope as the rope actor fills it: segment length is the length over the count.
+    static void fill_rope(PhysicRopeDesc& rope, Vector3 from, Vector3 to, std::uint16_t count) {
+        rope.start_point = from;
+        rope.end_point = to;
+        rope.segment_count = count;
+        const float length = std::hypot(to.x - from.x, to.y - from.y, to.z - from.z);
+        rope.segment_length = length / count;
+        rope.segment_radius = 0.05f;
+        rope.density = 50.0f;
+        rope.linear_damping = 0.3f;
+        rope.angular_damping = 0.3f;
+        rope.max_angular_velocity = 20.0f;
+        rope.sleep_linear_velocity = 0.0123f;
+        rope.sleep_angular_velocity = 0.0123f;
+    }
+
+    ObjectSetup setup;
+};
+
+TEST_F(RopeClothTest, RopeSegmentsAndJointsLieWhereTheRopeRuns) {
+    PhysicRopeDesc rope;
+    rope.start_point = Vector3(0, 0, 0);
+    rope.end_point = Vector3(10, 0, 0);
+    rope.segment_count = 20;
+    rope.segment_length = 0.4f;
+    rope.segment_gap = 0.1f;
+    rope.start_gap = 0.1f;
+    rope.density = 50.0f;
+    PhysicBody* body = build(rope);
+    ASSERT_NE(body, nullptr);
+    ASSERT_EQ(body->segment_count(), 20u);
+    EXPECT_EQ(body->segment(20), nullptr);
+    EXPECT_TRUE(rope.attach_start && rope.attach_end);
+    EXPECT_EQ(rope.first_segment, body->segment(0));
+    EXPECT_EQ(rope.last_segment, body->segment(19));
+    physics::Actor* s0 = body->segment(0)->primary_actor;
+    ASSERT_NE(s0, nullptr);
+    EXPECT_EQ(body->segment(0)->actor_type, PHYSIC_ACTOR_ROPE);
+    EXPECT_TRUE(near(s0->global_position(), {0.3f, 0, 0}, 1e-5f));
+    EXPECT_TRUE(near(body->segment(1)->primary_actor->global_position(), {0.8f, 0, 0}, 1e-5f));
+    // The capsule's axis runs along the rope.
+    EXPECT_NEAR(s0->global_pose().axis(1).x, 1.0f, 1e-5f);
+    EXPECT_EQ(s0->shape_kind(0), physics::ShapeKind::capsule);
+
+    // The segments of a rope above the split and all its joints live in the upper scene.
+    physics::Scene* scene = physic.upper_scene;
+    EXPECT_EQ(static_cast<PhysicRopeBody*>(body)->scene, scene);
+    EXPECT_EQ(s0->scene(), scene);
+    ASSERT_EQ(scene->joint_count(), 21u);
+    EXPECT_EQ(physic.lower_scene->joint_count(), 0u);
+    physics::Joint* inner = scene->joint(0);
+    EXPECT_EQ(inner->kind(), physics::JointKind::spherical);
+    EXPECT_EQ(inner->actor(0), s0);
+    EXPECT_TRUE(near(inner->global_anchor(), {0.55f, 0, 0}, 1e-5f));
+    physics::Joint* start = scene->joint(19);
+    EXPECT_EQ(start->actor(0), nullptr);  // the world
+    EXPECT_EQ(start->actor(1), s0);
+    EXPECT_TRUE(near(start->global_anchor(), {0.05f, 0, 0}, 1e-5f));
+    EXPECT_EQ(scene->joint(20)->actor(0), body->segment(19)->primary_actor);
+    EXPECT_EQ(scene->joint(20)->actor(1), nullptr);
+    EXPECT_FALSE(inner->breakable());
+}
+
+TEST_F(RopeClothTest, RopeBelowTheSplitLivesInTheLowerScene) {
+    PhysicRopeDesc rope;
+    fill_rope(rope, Vector3(0, -20, 0), Vector3(2, -20, 0), 4);
+    PhysicBody* body = build(rope);
+    ASSERT_EQ(body->segment_count(), 4u);
+    EXPECT_EQ(body->segment(0)->primary_actor->scene(), physic.lower_scene);
+    EXPECT_EQ(physic.lower_scene->joint_count(), 5u);
+    EXPECT_EQ(physic.upper_scene->joint_count(), 0u);
+}
+
+// Fixed at both ends, a rope sags a little but keeps its length: every segment stays one
+// segment length from the next and the ends stay at their points.
+TEST_F(RopeClothTest, RopeHangsBetweenItsEnds) {
+    for (std::uint16_t count : {1, 4}) {
+        SCOPED_TRACE(count);
+        PhysicRopeDesc rope;
+        fill_rope(rope, Vector3(0, 0, 3.0f * count), Vector3(2, 0, 3.0f * count), count);
+        PhysicBody* body = build(rope);
+        ASSERT_EQ(body->segment_count(), count);
+        run(physic.upper_scene, 160);
+        const float half = rope.segment_length * 0.5f;
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const physics::Pose p = body->segment(k)->primary_actor->global_pose();
+            const Vec3 a = p.apply({0, -half, 0}), b = p.apply({0, half, 0});
+            if (k == 0) EXPECT_LT(distance(a, {0, 0, 3.0f * count}), 0.03f);
+            if (k + 1 == count) EXPECT_LT(distance(b, {2, 0, 3.0f * count}), 0.03f);
+            if (k + 1 < count) {
+                const physics::Pose q = body->segment(k + 1)->primary_actor->global_pose();
+                EXPECT_LT(distance(b, q.apply({0, -half, 0})), 0.03f);
+            }
+            EXPECT_GT(p.t.y, -0.2f);
+        }
+    }
+}
+
+// A weight on the lower end of a vertical rope hangs at the rope's length below the start.
+TEST_F(RopeClothTest, RopeHoldsAWeightAtItsLength) {
+    physics::ActorDesc ball;
+    physics::ShapeDesc sphere;
+    sphere.kind = physics::ShapeKind::sphere;
+    sphere.radius = 0.1f;
+    ball.shapes.push_back(sphere);
+    ball.body = physics::BodyDesc{};
+    ball.density = 50.0f;
+    ball.pose.t = {0, -2.1f, 0};
+    PhysicBody weight;
+    weight.primary_actor = physic.upper_scene->create_actor(ball);
+    ASSERT_NE(weight.primary_actor, nullptr);
+
+    PhysicRopeDesc rope;
+    fill_rope(rope, Vector3(0, 0, 0), Vector3(0, -2, 0), 4);
+    rope.end_body = &weight;
+    PhysicBody* body = build(rope);
+    ASSERT_EQ(body->segment_count(), 4u);
+    EXPECT_EQ(physic.upper_scene->joint(4)->actor(1), weight.primary_actor);
+    run(physic.upper_scene, 160);
+    EXPECT_NEAR(weight.primary_actor->global_position().y, -2.1f, 0.05f);
+    EXPECT_NEAR(weight.primary_actor->global_position().x, 0.0f, 0.05f);
+}
+
+// An end body holds the rope with its actor in the rope's scene; a body only in the other
+// scene cannot hold it, and that end stays free.
+TEST_F(RopeClothTest, RopeEndsHoldOnlyInTheRopesScene) {
+    physics::ActorDesc ball;
+    physics::ShapeDesc sphere;
+    sphere.kind = physics::ShapeKind::sphere;
+    sphere.radius = 0.1f;
+    ball.shapes.push_back(sphere);
+    ball.body = physics::BodyDesc{};
+    ball.density = 1.0f;
+    ball.pose.t = {2.1f, 0, 0};
+    PhysicBody lower_only;
+    lower_only.primary_actor = physic.lower_scene->create_actor(ball);
+    PhysicBody both;  // like the player ball
+    both.primary_actor = physic.lower_scene->create_actor(ball);
+    both.secondary_actor = physic.upper_scene->create_actor(ball);
+
+    PhysicRopeDesc free_end;
+    fill_rope(free_end, Vector3(0, 0, 0), Vector3(2, 0, 0), 4);
+    free_end.end_body = &lower_only;
+    build(free_end);
+    EXPECT_EQ(physic.upper_scene->joint_count(), 4u);  // three inner joints and the start
+    EXPECT_EQ(physic.lower_scene->joint_count(), 0u);
+
+    PhysicRopeDesc held;
+    fill_rope(held, Vector3(0, 0, 0), Vector3(2, 0, 0), 4);
+    held.end_body = &both;
+    build(held);
+    ASSERT_EQ(physic.upper_scene->joint_count(), 9u);
+    EXPECT_EQ(physic.upper_scene->joint(8)->actor(1), both.secondary_actor);
+}
+
+TEST_F(RopeClothTest, BreakableRopeTearsUnderALoadAboveItsLimit) {
+    PhysicRopeDesc rope;
+    fill_rope(rope, Vector3(0, 0, 0), Vector3(2, 0, 0), 4);
+    rope.breakable = 1;
+    rope.break_force = 0.5f;
+    PhysicBody* body = build(rope);
+    physics::Scene* scene = physic.upper_scene;
+    ASSERT_EQ(scene->joint_count(), 5u);
+    EXPECT_TRUE(scene->joint(0)->breakable());
+    run(scene, 80);
+    int broken = 0;
+    for (std::uint32_t i = 0; i < scene->joint_count(); ++i) broken += scene->joint(i)->broken();
+    EXPECT_GT(broken, 0);
+    EXPECT_LT(body->segment(1)->primary_actor->global_position().y, -1.0f);
+}
+
+TEST_F(RopeClothTest, RopeWithoutActorsOrLengthHasNoSegments) {
+    PhysicRopeDesc no_actor;
+    fill_rope(no_actor, Vector3(0, 0, 0), Vector3(2, 0, 0), 4);
+    no_actor.create_actor = 0;
+    EXPECT_EQ(build(no_actor)->segment_count(), 0u);
+    PhysicRopeDesc zero;
+    fill_rope(zero, Vector3(1, 1, 1), Vector3(2, 1, 1), 4);
+    zero.end_point = zero.start_point;
+    EXPECT_EQ(build(zero)->segment_count(), 0u);
+    PhysicRopeDesc none;
+    fill_rope(none, Vector3(0, 0, 0), Vector3(2, 0, 0), 1);
+    none.segment_count = 0;
+    EXPECT_EQ(build(none)->segment_count(), 0u);
+    EXPECT_EQ(physic.upper_scene->joint_count(), 0u);
+}
+
+// A horizontal sail as the sail actor fills it: u along +z, v along +x.
+void fill_sail(PhysicClothDesc& cloth, std::uint16_t width, std::uint16_t height) {
+    cloth.corner_a = Vector3(0, 0, 0);
+    cloth.corner_b = Vector3(0, 0, 0.45f * width);
+    cloth.corner_c = Vector3(0.45f * height, 0, 0.45f * width);
+    cloth.width = width;
+    cloth.height = height;
+    cloth.element_extents = Vector3(0.2f, 0.02f, 0.2f);
+    cloth.element_gap = 0.05f;
+    cloth.border_margin = 0.1f;
+    cloth.density = 2.5f;
+    cloth.joint_kind = 2;
+    cloth.pin_border = 1;
+    cloth.pin_corners_only = 1;
+    cloth.link_along_v = 1;
+    cloth.link_diagonal = 1;
+    cloth.joint_spring = {1, 200.0f, 0.5f, 1.0f};
+    cloth.max_angular_velocity = 20.0f;
+}
+
+TEST_F(RopeClothTest, ClothJointsFollowThePlaceOfEachElement) {
+    PhysicClothDesc cloth;
+    fill_sail(cloth, 2, 2);
+    cloth.pins_breakable = 1;
+    auto* body = static_cast<PhysicClothBody*>(build(cloth));
+    ASSERT_EQ(body->element_count, 4u);
+    ASSERT_EQ(body->elements.size(), 4u);
+    std::map<const physics::Actor*, int> element;
+    for (int e = 0; e < 4; ++e) element[body->elements[e]->primary_actor] = e;
+    // (element, element or -1 for the world, breakable), as a set.
+    using Link = std::tuple<int, int, bool>;
+    std::vector<Link> made;
+    physics::Scene* scene = physic.upper_scene;
+    for (std::uint32_t i = 0; i < scene->joint_count(); ++i) {
+        physics::Joint* j = scene->joint(i);
+        EXPECT_EQ(j->kind(), physics::JointKind::spherical);
+        const int a = element.at(j->actor(0));
+        const int b = j->actor(1) ? element.at(j->actor(1)) : -1;
+        made.emplace_back(std::min(a, b < 0 ? a : b), b < 0 ? -1 : std::max(a, b), j->breakable());
+    }
+    // Elements by index w * j + i: (0,0) 0, (1,0) 1, (0,1) 2, (1,1) 3.
+    std::vector<Link> expected = {
+        {0, -1, false}, {1, -1, false}, {2, -1, true}, {3, -1, true},   // diagonal pins
+        {0, 2, false},  {0, 3, false},  {1, 3, false}, {1, 2, false},   // along v and diagonal
+        {0, 1, false},  {0, 2, false},  {1, 3, false}, {2, 3, false}};  // the second joints
+    std::sort(made.begin(), made.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(made, expected);
+    // Pins sit on the diagonal outwards from each corner element.
+    const Vec3 c00 = body->elements[0]->primary_actor->global_position();
+    EXPECT_LT(scene->joint(0)->global_anchor().x, c00.x);
+    EXPECT_LT(scene->joint(0)->global_anchor().z, c00.z);
+}
+
+TEST_F(RopeClothTest, ClothElementsLieInTheSailsPlane) {
+    PhysicClothDesc cloth;
+    fill_sail(cloth, 3, 2);
+    auto* flat = static_cast<PhysicClothBody*>(build(cloth));
+    ASSERT_EQ(flat->elements.size(), 6u);
+    physics::Actor* first = flat->elements[0]->primary_actor;
+    // S = a + u (hx + margin) + v (margin + hz); spacing 2 hz + gap along u, 2 hx + gap along v.
+    EXPECT_TRUE(near(first->global_position(), {0.3f, 0, 0.3f}, 1e-5f));
+    EXPECT_TRUE(near(flat->elements[1]->primary_actor->global_position(), {0.3f, 0, 0.75f}, 1e-5f));
+    EXPECT_TRUE(near(flat->elements[3]->primary_actor->global_position(), {0.75f, 0, 0.3f}, 1e-5f));
+    EXPECT_NEAR(std::fabs(first->global_pose().axis(1).y), 1.0f, 1e-5f);  // thin side up
+    EXPECT_NEAR(first->global_pose().axis(0).x, 1.0f, 1e-5f);             // x along v
+
+    // A standing sail: its elements' thin sides face across it, not edgewise.
+    PhysicClothDesc standing;
+    fill_sail(standing, 2, 2);
+    standing.corner_a = Vector3(0, 0, 0);
+    standing.corner_b = Vector3(0, -1, 0);
+    standing.corner_c = Vector3(1, -1, 0);
+    auto* upright = static_cast<PhysicClothBody*>(build(standing));
+    EXPECT_NEAR(std::fabs(upright->elements[0]->primary_actor->global_pose().axis(1).z), 1.0f,
+                1e-5f);
+}
+
+// Pinned only at its corners, a sail sags in the middle and stays in one piece.
+TEST_F(RopeClothTest, ClothPinnedAtCornersSagsUnderGravity) {
+    PhysicClothDesc cloth;
+    fill_sail(cloth, 4, 4);
+    cloth.link_along_u = 1;
+    auto* body = static_cast<PhysicClothBody*>(build(cloth));
+    ASSERT_EQ(body->elements.size(), 16u);
+    std::vector<Vec3> start;
+    for (auto& e : body->elements) start.push_back(e->primary_actor->global_position());
+    run(physic.upper_scene, 160);
+    auto at = [&](int i, int j) {
+        return body->elements[4 * j + i]->primary_actor->global_position();
+    };
+    for (auto [i, j] : {std::pair{0, 0}, {3, 0}, {0, 3}, {3, 3}})
+        EXPECT_LT(distance(at(i, j), start[4 * j + i]), 0.15f);
+    const float middle = (at(1, 1).y + at(2, 1).y + at(1, 2).y + at(2, 2).y) / 4.0f;
+    EXPECT_LT(middle, -0.02f);
+    EXPECT_LT(middle, at(0, 0).y);
+    EXPECT_GT(middle, -1.0f);
+    // Neighbours stay neighbours.
+    for (int i = 0; i + 1 < 4; ++i)
+        for (int j = 0; j < 4; ++j) EXPECT_LT(distance(at(i, j), at(i + 1, j)), 0.7f);
+}
+
+TEST_F(RopeClothTest, ClothWithoutActorsOrAreaHasNoElements) {
+    PhysicClothDesc none;
+    fill_sail(none, 2, 2);
+    none.create_actor = 0;
+    EXPECT_TRUE(static_cast<PhysicClothBody*>(build(none))->elements.empty());
+    PhysicClothDesc flat;
+    fill_sail(flat, 2, 2);
+    flat.corner_b = flat.corner_a;
+    EXPECT_TRUE(static_cast<PhysicClothBody*>(build(flat))->elements.empty());
+    PhysicClothDesc strip;  // one element wide: no neighbour wraps round to the next row
+    fill_sail(strip, 1, 3);
+    strip.pin_border = 0;
+    strip.link_along_u = 1;
+    auto* body = static_cast<PhysicClothBody*>(build(strip));
+    ASSERT_EQ(body->elements.size(), 3u);
+    for (std::uint32_t i = 0; i < physic.upper_scene->joint_count(); ++i) {
+        physics::Joint* j = physic.upper_scene->joint(i);
+        const Vec3 a = j->actor(0)->global_position(), b = j->actor(1)->global_position();
+        EXPECT_LT(distance(a, b), 0.5f);
+    }
+}
+
+}  // namespace
