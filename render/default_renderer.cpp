@@ -96,7 +96,9 @@ std::uint32_t DefaultRenderer::init(RenderContext* new_context) {
     return RESULT_OK;
 }
 
-void DefaultRenderer::init_material_table() {
+void DefaultRenderer::init_material_table() { fill_material_table(material_table); }
+
+void fill_material_table(MaterialLighting* material_table) {
     for (std::uint32_t id = 0; id < MATERIAL_TABLE_SIZE; ++id) {
         MaterialLighting& row = material_table[id];
         set4(row.ambient, 0.24f, 0.16f, 0.24f, 0.4f);

@@ -43,6 +43,8 @@ struct MaterialLighting {
 };
 
 constexpr std::uint32_t MATERIAL_TABLE_SIZE = 100;
+// The lighting rows of the shader paths, MATERIAL_TABLE_SIZE of them.
+void fill_material_table(MaterialLighting* table);
 // Materials lit by the part's own tint rather than by the table.
 constexpr std::uint32_t MATERIAL_POWERBALLCORE = 24;
 constexpr std::uint32_t MATERIAL_LAMP = 25;
@@ -128,5 +130,4 @@ private:
 
     float scene_cloud_offset = 0.0f;
     float cloth_cloud_offset = 0.0f;
-    std::uint32_t translucent_done = 0;
 };

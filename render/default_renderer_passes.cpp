@@ -4,11 +4,14 @@
 #include "kernel/interfaces.h"
 #include "render/default_renderer.h"
 #include "render/gpu_math.h"
+#include "render/lit_material.h"
 #include "render/particles/particle_effect_library.h"
 #include "render/render_device.h"
 #include "render/render_handles.h"
+#include "render/screen_quad.h"
 #include "render/shadow_pass.h"
 #include "render/shadow_sampling.h"
+#include "render/sky_box_pass.h"
 #include "render/view_frustum.h"
 #include "render/visible_part.h"
 #include "scene/actor.h"
@@ -52,16 +55,6 @@ void set_matrix(gpu::Effect& e, gpu::EffectHandle h, const Matrix4& m) {
 }
 
 }  // namespace
-
-// What every part of a lighting pass is drawn with besides its own transform.
-struct PassMatrices {
-    const Matrix4* view = nullptr;
-    const Matrix4* projection = nullptr;
-    Vector3 eye;
-    Matrix4 shadow;             // world to shadow-map texture
-    Matrix4 cloud;              // world to cloud texture
-    Matrix4 cloud_translation;  // the clouds' drift
-};
 
 void DefaultRenderer::render(float dt) {
     if (device() == nullptr) return;
@@ -194,33 +187,8 @@ void DefaultRenderer::draw_shadow_casters(gpu::Effect& e, const Matrix4& view_pr
 }
 
 void DefaultRenderer::render_sky_box() {
-    Camera* camera = active_camera();
-    auto* sky = context != nullptr ? dynamic_cast<RenderSkyBoxHandle*>(context->sky_box) : nullptr;
-    if (camera == nullptr || sky == nullptr || !sky->cube || !main_lighting ||
-        !main_lighting->effect)
-        return;
-    gpu::Device& d = *device();
-    gpu::Effect& e = *main_lighting->effect;
-    const Vector3 eye = position_of(*camera);
-    const Matrix4 wvp = translation(eye.x, eye.y, eye.z) * *camera->get_view_matrix() *
-                        *camera->get_projection_matrix();
-    d.set_render_state(gpu::RenderState::ZWRITEENABLE, 0);
-    d.set_sampler_state(0, gpu::SamplerState::ADDRESSU, gpu::TADDRESS_CLAMP);
-    d.set_sampler_state(0, gpu::SamplerState::ADDRESSV, gpu::TADDRESS_CLAMP);
-    if (!e.set_technique(main_lighting->techniques[ML_SKYBOX])) return;
-    set_matrix(e, main_lighting->params[ML_WVP_MTX], wvp);
-    std::uint32_t passes = 0;
-    if (!e.begin(&passes, 0)) return;
-    for (std::uint32_t p = 0; p < passes; ++p) {
-        e.begin_pass(p);
-        for (std::uint32_t face = 0; face < RenderSkyBoxHandle::FACE_COUNT; ++face) {
-            d.set_texture(0, sky->faces[face].get());
-            d.set_texture(1, sky->alpha[face].get());
-            sky->cube->draw_subset(d, face);
-        }
-        e.end_pass();
-    }
-    e.end();
+    draw_sky_box(*device(), main_lighting.get(), active_camera(),
+                 context != nullptr ? context->sky_box : nullptr);
 }
 
 PassMatrices DefaultRenderer::pass_matrices(Camera& camera, float* cloud_offset) const {
@@ -241,24 +209,8 @@ PassMatrices DefaultRenderer::pass_matrices(Camera& camera, float* cloud_offset)
 
 void DefaultRenderer::set_part_matrices(const Matrix4& world, const Matrix4& scale,
                                         const PassMatrices& pass) {
-    MainLightingEffect& ml = *main_lighting;
-    gpu::Effect& e = *ml.effect;
-    Matrix4 rotation = world;
-    rotation.m[12] = rotation.m[13] = rotation.m[14] = 0.0f;
-    Matrix4 inverse;
-    if (!matrix4_inverse(&inverse, &world)) matrix4_identity(&inverse);
-    const Vector3& L = light->direction;
-    const Vector3 l1 = vector3_normalize(vector3_transform_normal(L, &inverse));
-    const Vector3 l2 =
-        vector3_normalize(vector3_transform_normal(Vector3(-L.x, L.y, -L.z), &inverse));
-    const Vector3 e_obj = vector3_transform_coord(pass.eye, &inverse);
-    set_matrix(e, ml.params[ML_CLOUD_TEX_MTX], world * pass.cloud_translation * pass.cloud);
-    e.set_vector(ml.params[ML_EYE_POS], {e_obj.x, e_obj.y, e_obj.z, 1.0f});
-    e.set_vector(ml.params[ML_LIGHT_DIR], {l1.x, l1.y, l1.z, 1.0f});
-    e.set_vector(ml.params[ML_LIGHT_DIR2], {l2.x, l2.y, l2.z, 1.0f});
-    set_matrix(e, ml.params[ML_WVP_MTX], scale * world * *pass.view * *pass.projection);
-    set_matrix(e, ml.params[ML_WV_MTX], rotation * *pass.view);
-    set_matrix(e, ml.params[ML_PROJ_TEX_MTX], world * pass.shadow);
+    ::set_part_matrices(*main_lighting->effect, *main_lighting, light->direction, world, scale,
+                        pass);
 }
 
 void DefaultRenderer::render_scene() {
@@ -294,66 +246,9 @@ void DefaultRenderer::draw_object(EngineObject* object, const PassMatrices& pass
     if (actor == nullptr) return;
     ObjectParts& parts = *actor->parts;
     if (take_cloth_sail(parts, cloth)) return;
-    MainLightingEffect& ml = *main_lighting;
-    gpu::Effect& e = *ml.effect;
-    gpu::Device& d = *device();
     for_each_visible_part(parts, *frustum, ROPE_CULL_SCALE, [&](const VisiblePart& part) {
         set_part_matrices(*part.world, part.scale, pass);
-        const ModelHandle& model = *part.entry->model;
-        for (std::uint32_t m = 0; m < model.material_count; ++m) {
-            const ColourRGBA tint =
-                part.entry->colours != nullptr ? part.entry->colours[m] : ColourRGBA{};
-            if (model.diffuse != nullptr && model.diffuse[m] != nullptr) {
-                e.set_texture(ml.params[ML_DIFFUSE_TEX], handle_texture(model.diffuse[m]));
-                gpu::Texture* normal =
-                    model.normal_maps != nullptr ? handle_texture(model.normal_maps[m]) : nullptr;
-                e.set_texture(ml.params[ML_NORMAL_TEX], normal);
-                e.set_float(ml.use_normal_map, normal != nullptr ? 1.0f : 0.0f);
-            }
-            const std::uint32_t id =
-                model.material_type_ids != nullptr ? model.material_type_ids[m] : 0;
-            if (id == 0) continue;
-            const MaterialLighting& row = material_table[id < MATERIAL_TABLE_SIZE ? id : 0];
-            const float tint4[4] = {tint.r, tint.g, tint.b, tint.a};
-            const float white[4] = {1, 1, 1, 1}, black[4] = {0, 0, 0, 0};
-            const float* ambient = row.ambient;
-            const float* diffuse = row.diffuse;
-            const float* specular = row.specular;
-            if (id == MATERIAL_POWERBALLCORE || id == MATERIAL_LAMP) {
-                ambient = diffuse = specular = tint4;
-            } else if (id == MATERIAL_GLASS) {
-                ambient = tint4;
-                diffuse = white;
-                specular = black;
-            }
-            e.set_floats(ml.params[ML_AMB_LIGHT_COLOR], ambient, 4);
-            e.set_floats(ml.params[ML_DIFF_LIGHT_COLOR], diffuse, 4);
-            e.set_floats(ml.params[ML_SPEC_LIGHT_COLOR], specular, 4);
-            e.set_float(ml.params[ML_ENV_FACTOR], row.env_factor);
-            e.set_float(ml.params[ML_ALPHA_FACTOR], 1.0f);
-            if ((id == MATERIAL_AIRBALL || id == MATERIAL_PLASTIC) && translucent_done == 0) {
-                // See-through ball: back faces first, then front faces, both subsets each time.
-                d.set_render_state(gpu::RenderState::CULLMODE, gpu::CULL_CW);
-                d.set_render_state(gpu::RenderState::ALPHABLENDENABLE, 1);
-                d.set_render_state(gpu::RenderState::SRCBLEND, gpu::BLEND_SRCALPHA);
-                d.set_render_state(gpu::RenderState::DESTBLEND, gpu::BLEND_INVSRCALPHA);
-                for (std::uint32_t cull : {gpu::CULL_CW, gpu::CULL_CCW}) {
-                    d.set_render_state(gpu::RenderState::CULLMODE, cull);
-                    for (std::uint32_t subset = 0; subset < 2; ++subset) {
-                        if (subset < model.material_count && part.entry->colours != nullptr)
-                            e.set_float(ml.params[ML_ALPHA_FACTOR], part.entry->colours[subset].a);
-                        e.commit_changes();
-                        part.mesh->draw_subset(d, subset);
-                    }
-                }
-                d.set_render_state(gpu::RenderState::ALPHABLENDENABLE, 0);
-                translucent_done = 1;
-            } else {
-                e.commit_changes();
-                part.mesh->draw_subset(d, m);
-            }
-        }
-        translucent_done = 0;
+        draw_lit_materials(*device(), *main_lighting, material_table, part);
     });
 }
 
@@ -480,18 +375,5 @@ void DefaultRenderer::compose_to_back_buffer() {
 
 void DefaultRenderer::draw_screen_quad(gpu::Surface* target, float u_min, float v_min, float u_max,
                                        float v_max) {
-    if (target == nullptr) return;
-    gpu::Device& d = *device();
-    const float w = static_cast<float>(target->width());
-    const float h = static_cast<float>(target->height());
-    const float quad[4][6] = {
-        {-0.5f, -0.5f, 0.5f, 1.0f, u_min, v_min},
-        {w - 0.5f, -0.5f, 0.5f, 1.0f, u_max, v_min},
-        {-0.5f, h - 0.5f, 0.5f, 1.0f, u_min, v_max},
-        {w - 0.5f, h - 0.5f, 0.5f, 1.0f, u_max, v_max},
-    };
-    d.set_render_state(gpu::RenderState::ZENABLE, 0);
-    d.set_fvf(QUAD_FVF);
-    d.draw_primitive_up(gpu::PrimitiveType::TRIANGLESTRIP, 2, quad, sizeof quad[0]);
-    d.set_render_state(gpu::RenderState::ZENABLE, 1);
+    ::draw_screen_quad(*device(), target, u_min, v_min, u_max, v_max);
 }

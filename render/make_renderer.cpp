@@ -1,5 +1,6 @@
 #include "render/default_renderer.h"
 #include "render/fallback_renderer.h"
+#include "render/highend_renderer.h"
 #include "render/render_interface.h"
 
 std::unique_ptr<Renderer> make_renderer(std::uint32_t render_path) {
@@ -8,10 +9,8 @@ std::unique_ptr<Renderer> make_renderer(std::uint32_t render_path) {
             return std::make_unique<FallbackRenderer>();
         case RENDER_PATH_DEFAULT:
             return std::make_unique<DefaultRenderer>();
-        // The high-end path is never chosen by the device test; should a
-        // setting ask for it, the default renderer draws.
         case RENDER_PATH_HIGHEND:
-            return std::make_unique<DefaultRenderer>();
+            return std::make_unique<HighendRenderer>();
         default:
             return nullptr;
     }

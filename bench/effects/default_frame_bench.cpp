@@ -1,6 +1,7 @@
 // One frame of each render path drawing 200 textured models at 1024 x 768
-// off screen, side by side: the fixed-function path and the default shader
-// path (2048 x 2048 shadow map, per-pixel lighting, bloom and composite).
+// off screen, side by side: the fixed-function path, the default shader
+// path (2048 x 2048 shadow map, per-pixel lighting, bloom and composite) and
+// the high-end path (the same into an HDR target, soft shadows).
 // The default path on the recording device measures our own code alone.
 
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 #include "kernel/results.h"
 #include "render/default_renderer.h"
 #include "render/fallback_renderer.h"
+#include "render/highend_renderer.h"
 #include "render/render_device.h"
 #include "render/render_handles.h"
 #include "render/render_resource_factory.h"
@@ -30,8 +32,9 @@ void run_frames(benchmark::State& state, RenderDevice::DeviceMaker maker) {
     render_test::RepositoryScope scope;
     // The shipped effect files, as loose files of the working folder.
     std::filesystem::create_directories("data/shaders");
-    std::filesystem::copy(std::filesystem::path(ZORELS_SOURCE_TREE) / "data/shaders/default",
-                          "data/shaders/default");
+    for (const char* set : {"default", "highend"})
+        std::filesystem::copy(std::filesystem::path(ZORELS_SOURCE_TREE) / "data/shaders" / set,
+                              std::filesystem::path("data/shaders") / set);
     render_bench::DeviceMakerScope device_maker(maker);
     render_bench::write_content();
     {
@@ -81,9 +84,13 @@ void BM_DefaultPathFrame200ModelsOpenGL(benchmark::State& state) {
 void BM_DefaultPathFrame200ModelsOurCodeOnly(benchmark::State& state) {
     run_frames<DefaultRenderer>(state, &render_bench::make_recording);
 }
+void BM_HighendPathFrame200ModelsOpenGL(benchmark::State& state) {
+    run_frames<HighendRenderer>(state, &render_bench::make_gl);
+}
 
 BENCHMARK(BM_FallbackPathFrame200ModelsOpenGL)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DefaultPathFrame200ModelsOpenGL)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DefaultPathFrame200ModelsOurCodeOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HighendPathFrame200ModelsOpenGL)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include "backend/gpu/device.h"
 #include "kernel/log.h"
 #include "kernel/results.h"
-#include "render/effects/effect_loader.h"
+#include "render/effects/setup_helpers.h"
 #include "render/renderer.h"
 #include "render/resource_loaders.h"
 #include "scene/camera.h"
@@ -22,42 +22,9 @@ constexpr float SHADOW_CAMERA_DISTANCE = 10.0f;
 constexpr float CLOUD_CAMERA_DISTANCE = 30.0f;
 // z behind the camera for a height h: the light looks down at about 45 degrees.
 constexpr float CAMERA_BACK_OFFSET = 0.583f;
-// 0.5 + 0.5 / 256: the texel centre of the cloud map.
-constexpr float TEXEL_CENTRE = 0.501953125f;
-
-bool open_effect(gpu::Device* device, const char* file, gpu::Ref<gpu::Effect>* out) {
-    std::string errors;
-    if (load_effect_file(device, file, out, &errors)) return true;
-    // The compiler's text is outside data: never a format.
-    morvel::trace::error("%s", errors.empty() ? file : errors.c_str());
-    return false;
-}
-
-void fill_texture_bias(float* m) {
-    const float rows[16] = {0.5f,         0, 0, 0, 0, -0.5f, 0, 0, 0, 0, 1, 0, TEXEL_CENTRE,
-                            TEXEL_CENTRE, 0, 1};
-    for (int i = 0; i < 16; ++i) m[i] = rows[i];
-}
 
 void set_colour(gpu::Effect& effect, gpu::EffectHandle h, float r, float g, float b, float a) {
     effect.set_vector(h, {r, g, b, a});
-}
-
-// A set-up needs its holder, a device and the feature flags it reports through.
-bool can_set_up(const EffectSetupContext& context, const void* holder) {
-    return holder != nullptr && context.device != nullptr && context.features != nullptr;
-}
-
-// Handles of `count` parameters, in the order of `names`.
-void look_up_parameters(gpu::Effect& effect, const char* const* names, std::uint32_t count,
-                        gpu::EffectHandle* out) {
-    for (std::uint32_t i = 0; i < count; ++i) out[i] = effect.get_parameter_by_name(names[i]);
-}
-
-// A square render target of one level.
-gpu::Ref<gpu::Texture> square_target(gpu::Device& device, std::uint32_t size, gpu::Format format) {
-    return device.create_texture(size, size, 1, gpu::USAGE_RENDERTARGET, format,
-                                 gpu::Pool::DEFAULT);
 }
 
 }  // namespace
@@ -106,7 +73,7 @@ std::uint32_t setup_default_shadow_map(const EffectSetupContext& context, Shadow
             return RESULT_FAIL;
         }
     }
-    if (!open_effect(&d, DEFAULT_SHADOW_MAP_FILE, &holder->effect)) {
+    if (!open_setup_effect(&d, DEFAULT_SHADOW_MAP_FILE, &holder->effect)) {
         // Without its effect the shadow pass cannot run: say so through the flag.
         context.features->shadow_map_on = false;
         return RESULT_FAIL;
@@ -125,7 +92,7 @@ std::uint32_t setup_default_main_lighting(const EffectSetupContext& context,
     RenderFeatures& f = *context.features;
     holder->release();
     *holder = MainLightingEffect{};
-    if (!open_effect(&d, DEFAULT_MAIN_LIGHTING_FILE, &holder->effect)) return RESULT_FAIL;
+    if (!open_setup_effect(&d, DEFAULT_MAIN_LIGHTING_FILE, &holder->effect)) return RESULT_FAIL;
     gpu::Effect& e = *holder->effect;
     look_up_parameters(e, MAIN_LIGHTING_PARAM_NAMES, ML_PARAM_COUNT, holder->params);
     for (std::uint32_t i = 0; i < ML_TECHNIQUE_COUNT; ++i)
@@ -166,7 +133,7 @@ std::uint32_t setup_default_bloom(const EffectSetupContext& context, BloomEffect
     *holder = BloomEffect{};
     holder->bloom_target1 = square_target(d, BLOOM_TARGET_SIZE, gpu::Format::A8B8G8R8);
     holder->bloom_target2 = square_target(d, BLOOM_TARGET_SIZE, gpu::Format::A8B8G8R8);
-    if (!open_effect(&d, DEFAULT_BLOOM_FILE, &holder->effect)) {
+    if (!open_setup_effect(&d, DEFAULT_BLOOM_FILE, &holder->effect)) {
         context.features->bloom_on = false;
         return RESULT_FAIL;
     }
@@ -179,7 +146,7 @@ std::uint32_t setup_default_post_process(const EffectSetupContext& context,
     if (!can_set_up(context, holder)) return RESULT_FAIL;
     holder->release();
     *holder = PostProcessEffect{};
-    if (!open_effect(context.device, DEFAULT_POST_PROCESS_FILE, &holder->effect)) {
+    if (!open_setup_effect(context.device, DEFAULT_POST_PROCESS_FILE, &holder->effect)) {
         context.features->post_process_on = false;
         return RESULT_FAIL;
     }

@@ -1,0 +1,279 @@
+#include <cstddef>
+
+#include "kernel/core_interface.h"
+#include "kernel/interfaces.h"
+#include "render/gpu_math.h"
+#include "render/highend_renderer.h"
+#include "render/lit_material.h"
+#include "render/particles/particle_effect_library.h"
+#include "render/render_device.h"
+#include "render/render_handles.h"
+#include "render/shadow_pass.h"
+#include "render/shadow_sampling.h"
+#include "render/sky_box_pass.h"
+#include "render/view_frustum.h"
+#include "render/visible_part.h"
+#include "scene/actor.h"
+#include "scene/camera.h"
+#include "scene/mesh_part.h"
+#include "scene/object_parts.h"
+
+namespace {
+
+constexpr float CLOUD_SPEED = 0.5f;
+constexpr std::uint32_t PLAYER_TAG = 1;
+// Like the default path, this path culls a stretched rope with its length alone.
+constexpr float ROPE_CULL_SCALE = 1.0f;
+
+Matrix4 operator*(const Matrix4& a, const Matrix4& b) {
+    Matrix4 out;
+    matrix4_multiply(&out, &a, &b);
+    return out;
+}
+
+Vector3 position_of(EngineObject& object) {
+    Vector3 p;
+    object.get_position(&p.x, &p.y, &p.z, 0);
+    return p;
+}
+
+// Runs `draw` with every visible part of every object of the scene, in one
+// effect pass. With `mark_drawn` each object's `part_flags` end up 1 for the
+// parts drawn and 0 for the others.
+template <class Draw>
+void walk_scene(const ViewFrustum& frustum, Draw&& draw, bool mark_drawn = false) {
+    if (g_core == nullptr) return;
+    g_core->begin_iteration();
+    while (EngineObject* object = g_core->next_object()) {
+        Actor* actor = visible_actor(object);
+        if (actor == nullptr) continue;
+        ObjectParts& parts = *actor->parts;
+        if (mark_drawn) parts.part_flags.assign(parts.part_flags.size(), 0);
+        for_each_visible_part(parts, frustum, ROPE_CULL_SCALE, [&](const VisiblePart& part) {
+            const auto i = static_cast<std::size_t>(part.world - parts.world_transforms.data());
+            if (mark_drawn && i < parts.part_flags.size()) parts.part_flags[i] = 1;
+            draw(part);
+        });
+    }
+}
+
+}  // namespace
+
+void HighendRenderer::render(float dt) {
+    if (device() == nullptr) return;
+    frame_dt = dt;
+    begin_scene_target();
+    render_shadow_map();
+    if (features->particle_effects_on && particles) particles->update(dt);
+    render_sky_box();
+    if (features->soft_shadows_on && features->shadow_map_on)
+        render_scene_soft_shadows();
+    else
+        render_scene();
+    if (features->particle_effects_on && particles) particles->draw();
+    render_bloom();
+    compose_to_back_buffer();
+}
+
+void HighendRenderer::begin_scene_target() {
+    gpu::Device& d = *device();
+    scene_target_bound = false;
+    if (features->scene_to_target && main_lighting) {
+        MainLightingEffect& ml = *main_lighting;
+        ml.saved_back_buffer = d.get_render_target(0);
+        ml.saved_depth = d.get_depth_stencil_surface();
+        gpu::Texture* texture = nullptr;
+        gpu::Surface* depth = nullptr;
+        gpu::Ref<gpu::Surface>* surface = nullptr;
+        if (features->hdr_on && hdr) {
+            texture = hdr->scene_texture.get();
+            depth = hdr->scene_depth.get();
+            surface = &hdr->scene_surface;
+        } else if (!features->hdr_on) {
+            texture = ml.scene_texture.get();
+            depth = ml.scene_depth.get();
+            surface = &ml.scene_surface;
+        }
+        if (texture != nullptr && depth != nullptr) {
+            *surface = texture->get_surface_level(0);
+            if (*surface) {
+                d.set_render_target(0, surface->get());
+                d.set_depth_stencil_surface(depth);
+                scene_target_bound = true;
+            }
+        }
+    }
+    d.clear(gpu::CLEAR_TARGET | gpu::CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    d.set_sampler_state(0, gpu::SamplerState::MAXANISOTROPY, 8);
+    d.set_sampler_state(0, gpu::SamplerState::MINFILTER, gpu::TEXF_ANISOTROPIC);
+    d.set_sampler_state(0, gpu::SamplerState::MAGFILTER, gpu::TEXF_LINEAR);
+    d.set_sampler_state(0, gpu::SamplerState::MIPFILTER, gpu::TEXF_LINEAR);
+    d.set_sampler_state(1, gpu::SamplerState::MINFILTER, gpu::TEXF_LINEAR);
+    d.set_sampler_state(1, gpu::SamplerState::MAGFILTER, gpu::TEXF_LINEAR);
+    d.set_sampler_state(1, gpu::SamplerState::MIPFILTER, gpu::TEXF_LINEAR);
+    d.set_texture_stage_state(0, gpu::TextureStageState::COLOROP, gpu::TOP_MODULATE);
+    d.set_texture_stage_state(0, gpu::TextureStageState::COLORARG1, gpu::TA_TEXTURE);
+    d.set_texture_stage_state(0, gpu::TextureStageState::COLORARG2, gpu::TA_DIFFUSE);
+    d.set_texture_stage_state(1, gpu::TextureStageState::COLOROP, gpu::TOP_DISABLE);
+    if (Camera* camera = active_camera()) {
+        d.set_transform(gpu::TransformType::VIEW, to_gpu(*camera->get_view_matrix()));
+        d.set_transform(gpu::TransformType::PROJECTION, to_gpu(*camera->get_projection_matrix()));
+    }
+}
+
+void HighendRenderer::render_shadow_map() {
+    if (!features->shadow_map_on || !shadow_map || !shadow_map->effect ||
+        !shadow_map->shadow_target || !shadow_map->shadow_depth_texture ||
+        !shadow_map->light_camera)
+        return;
+    HighendShadowMapEffect& sm = *shadow_map;
+    Camera& light_camera = *sm.light_camera;
+    gpu::Device& d = *device();
+    d.set_render_state(gpu::RenderState::ZENABLE, 1);
+    d.set_render_state(gpu::RenderState::ZWRITEENABLE, 1);
+
+    if (Camera* camera = active_camera()) {
+        const float size = DefaultRenderer::light_frustum_size(camera->get_target_distance());
+        light_camera.set_orthographic(size, size, 0.1f, 200.0f);
+        EngineObject* player = g_core != nullptr ? g_core->find_tagged_object(PLAYER_TAG) : nullptr;
+        Vector3 player_at;
+        if (player != nullptr) player_at = position_of(*player);
+        const Vector3 at = DefaultRenderer::light_camera_position(
+            position_of(*camera), player != nullptr ? &player_at : nullptr, size, light->direction);
+        light_camera.set_position(at.x, at.y, at.z, true, 0);
+    }
+
+    gpu::Ref<gpu::Surface> colour = sm.shadow_target->get_surface_level(0);
+    gpu::Ref<gpu::Surface> depth = sm.shadow_depth_texture->get_surface_level(0);
+    gpu::Ref<gpu::Surface> saved_target, saved_depth;
+    // Depth only, into the depth texture: this path has no float-target fallback.
+    begin_shadow_pass(d, sm.depth_bias, sm.slope_scale_bias, SHADOW_MAP_SIZE, &saved_target,
+                      &saved_depth, colour.get(), depth.get(), true);
+    frustum->build(&light_camera);
+    const Matrix4 view_projection =
+        *light_camera.get_view_matrix() * *light_camera.get_projection_matrix();
+    gpu::Effect& e = *sm.effect;
+    d.set_texture(0, nullptr);
+    std::uint32_t passes = 0;
+    if (e.set_technique(e.get_technique_by_name("shadow_map_generation")) && e.begin(&passes, 0)) {
+        for (std::uint32_t p = 0; p < passes; ++p) {
+            e.begin_pass(p);
+            walk_scene(*frustum, [&](const VisiblePart& part) {
+                e.set_matrix(sm.wvp_mtx, to_gpu(part.scale * *part.world * view_projection));
+                e.commit_changes();
+                for (std::uint32_t m = 0; m < part.entry->model->material_count; ++m)
+                    part.mesh->draw_subset(d, m);
+            });
+            e.end_pass();
+        }
+        e.end();
+    }
+    end_shadow_pass(d, context->device->get_back_buffer_width(),
+                    context->device->get_back_buffer_height(), &saved_target, &saved_depth);
+}
+
+void HighendRenderer::render_sky_box() {
+    draw_sky_box(*device(), main_lighting.get(), active_camera(),
+                 context != nullptr ? context->sky_box : nullptr);
+}
+
+PassMatrices HighendRenderer::lighting_pass(Camera& camera, bool drift_clouds) {
+    PassMatrices pass;
+    pass.view = camera.get_view_matrix();
+    pass.projection = camera.get_projection_matrix();
+    pass.eye = position_of(camera);
+    if (shadow_map) {
+        shadow_texture_matrix(shadow_map->texture_bias, &pass.shadow,
+                              shadow_map->light_camera.get(), SHADOW_MAP_SIZE);
+        shadow_texture_matrix(shadow_map->texture_bias, &pass.cloud, shadow_map->cloud_camera.get(),
+                              CLOUD_MAP_SIZE);
+    }
+    if (drift_clouds) soft_scene_cloud_offset += frame_dt * CLOUD_SPEED;
+    matrix4_translation(&pass.cloud_translation, soft_scene_cloud_offset, 0.0f, 0.0f);
+    return pass;
+}
+
+void HighendRenderer::render_scene() {
+    Camera* camera = active_camera();
+    if (camera == nullptr || !main_lighting || !main_lighting->effect) return;
+    MainLightingEffect& ml = *main_lighting;
+    gpu::Effect& e = *ml.effect;
+    gpu::Device& d = *device();
+    d.set_render_state(gpu::RenderState::ZENABLE, 1);
+    d.set_render_state(gpu::RenderState::ZWRITEENABLE, 1);
+    frustum->build(camera);
+    const bool shadowed = features->shadow_map_on && shadow_map && shadow_map->shadow_depth_texture;
+    if (!e.set_technique(e.get_technique_by_name(shadowed ? "shadowed_pplight" : "pplight")))
+        return;
+    std::uint32_t passes = 0;
+    if (!e.begin(&passes, 0)) return;
+    for (std::uint32_t p = 0; p < passes; ++p) {
+        e.begin_pass(p);
+        const PassMatrices pass = lighting_pass(*camera, false);
+        if (shadowed) {
+            e.set_texture(ml.params[ML_SHADOW_TEX], shadow_map->shadow_depth_texture.get());
+        } else {
+            e.set_texture(ml.params[ML_PROJ_TEX],
+                          shadow_map ? shadow_map->cloud_texture.get() : nullptr);
+        }
+        walk_scene(
+            *frustum,
+            [&](const VisiblePart& part) {
+                set_part_matrices(e, ml, light->direction, *part.world, part.scale, pass);
+                draw_textured_materials(part, !shadowed);
+            },
+            !shadowed);
+        e.end_pass();
+    }
+    e.end();
+}
+
+void HighendRenderer::render_scene_soft_shadows() {
+    Camera* camera = active_camera();
+    if (camera == nullptr || !features->shadow_map_on || !shadow_map || !main_lighting ||
+        !main_lighting->effect)
+        return;
+    MainLightingEffect& ml = *main_lighting;
+    gpu::Effect& e = *ml.effect;
+    gpu::Device& d = *device();
+    d.set_render_state(gpu::RenderState::ZENABLE, 1);
+    d.set_render_state(gpu::RenderState::ZWRITEENABLE, 1);
+    frustum->build(camera);
+    if (!e.set_technique(lighting_techniques[HL_PROJ_SOFT_SHADOWED_PPLIGHT_BUMP])) return;
+    std::uint32_t passes = 0;
+    if (!e.begin(&passes, 0)) return;
+    e.set_texture(ml.params[ML_SHADOW_TEX], shadow_map->shadow_depth_texture.get());
+    e.set_texture(ml.params[ML_PROJ_TEX], shadow_map->cloud_texture.get());
+    e.set_texture(ml.params[ML_ENV_TEX], ml.env_texture.get());
+    for (std::uint32_t p = 0; p < passes; ++p) {
+        e.begin_pass(p);
+        // Each pass drifts the clouds on once more.
+        const PassMatrices pass = lighting_pass(*camera, true);
+        walk_scene(*frustum, [&](const VisiblePart& part) {
+            set_part_matrices(e, ml, light->direction, *part.world, part.scale, pass);
+            draw_lit_materials(d, ml, material_table, part);
+        });
+        e.end_pass();
+    }
+    e.end();
+}
+
+void HighendRenderer::draw_textured_materials(const VisiblePart& part, bool normal_maps) {
+    MainLightingEffect& ml = *main_lighting;
+    gpu::Effect& e = *ml.effect;
+    const ModelHandle& model = *part.entry->model;
+    for (std::uint32_t m = 0; m < model.material_count; ++m) {
+        // A material without a diffuse texture keeps the textures of the one before.
+        if (model.diffuse != nullptr && model.diffuse[m] != nullptr) {
+            e.set_texture(ml.params[ML_DIFFUSE_TEX], handle_texture(model.diffuse[m]));
+            if (normal_maps) {
+                gpu::Texture* normal =
+                    model.normal_maps != nullptr ? handle_texture(model.normal_maps[m]) : nullptr;
+                e.set_texture(ml.params[ML_NORMAL_TEX], normal);
+                e.set_float(ml.use_normal_map, normal != nullptr ? 1.0f : 0.0f);
+            }
+        }
+        e.commit_changes();
+        part.mesh->draw_subset(*device(), m);
+    }
+}

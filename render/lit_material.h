@@ -1,0 +1,38 @@
+#pragma once
+// How the per-pixel lighting passes of the shader paths set up and draw one
+// visible part: the matrices and object-space light and eye of the part,
+// and each material with its textures, its light colours and, for the
+// see-through balls, two-sided blending.
+
+#include <cstdint>
+
+#include "backend/gpu/effect.h"
+#include "scene/matrix4.h"
+#include "scene/vector3.h"
+
+struct MainLightingEffect;
+struct MaterialLighting;
+struct VisiblePart;
+
+// What every part of a lighting pass is drawn with besides its own transform.
+struct PassMatrices {
+    const Matrix4* view = nullptr;
+    const Matrix4* projection = nullptr;
+    Vector3 eye;
+    Matrix4 shadow;             // world to shadow-map texture
+    Matrix4 cloud;              // world to cloud texture
+    Matrix4 cloud_translation;  // the clouds' drift
+};
+
+// The part's transforms, and the light (and the mirrored fill light, when
+// the effect has one) and the eye in the part's object space.
+void set_part_matrices(gpu::Effect& effect, const MainLightingEffect& lighting,
+                       const Vector3& light_direction, const Matrix4& world, const Matrix4& scale,
+                       const PassMatrices& pass);
+
+// Draws every material of the part lit by its row of `table` (or its tint,
+// for lamps, power-ball cores and glass). Materials of type id 0 are not
+// drawn; the first plastic or air-ball material draws subsets 0 and 1 as a
+// see-through ball, back faces first.
+void draw_lit_materials(gpu::Device& device, const MainLightingEffect& lighting,
+                        const MaterialLighting* table, const VisiblePart& part);
