@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 
 #include "game/level/level.h"
 #include "game/player.h"
@@ -13,6 +16,22 @@
 #include "scene/physic_material.h"
 
 namespace {
+
+// The ids of the level file's objects that carry one, in file order.
+std::vector<int> object_ids_in_file() {
+    const char* source = std::getenv("ZORELS_SOURCE_DIR");
+    std::ifstream file(std::string(source != nullptr ? source : "../../..") +
+                       "/data/levels/level5.lvl");
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string all = text.str();
+    std::vector<int> ids;
+    const std::regex object_id(R"re(<object\b[^>]*\bid="(\d+)")re");
+    for (auto it = std::sregex_iterator(all.begin(), all.end(), object_id);
+         it != std::sregex_iterator(); ++it)
+        ids.push_back(std::stoi((*it)[1].str()));
+    return ids;
+}
 
 class Level5 : public GameHarness {
 protected:
@@ -45,7 +64,10 @@ TEST_F(Level5, LoadsFromThePackedArchive) {
     std::vector<int> ids;
     for (std::uint32_t i = 0; i + 1 < list->count; ++i)
         ids.push_back(static_cast<Actor*>(list->objects[i])->get_object_id());
-    EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 20, 10, 11, 12, 13, 14}));
+    const std::vector<int> road = {1, 2, 3, 4, 20, 10, 11, 12, 13, 14};
+    ASSERT_GE(ids.size(), road.size());
+    EXPECT_EQ(std::vector<int>(ids.begin(), ids.begin() + road.size()), road);
+    EXPECT_EQ(ids, object_ids_in_file());
     EXPECT_EQ(list->objects[list->count - 1], static_cast<EngineObject*>(g_target->player));
 
     std::vector<SpawnPoint*> spawns;
