@@ -73,8 +73,14 @@ void Actor::add_torque(const Vec3& t) {
 }
 
 void Actor::add_force_at_position(const Vec3& f, const Vec3& world_point) {
-    if (btRigidBody* b = pushed_body(*impl))
-        b->applyForce(to_bt(f), to_bt(world_point) - b->getCenterOfMassPosition());
+    btRigidBody* b = pushed_body(*impl);
+    if (b == nullptr) return;
+    // Bullet scales the lever arm's force by the linear factor, so a body
+    // whose position is frozen (a swing board on its pivot) would get no
+    // torque at all; the frozen axes belong to the linear part alone.
+    const btVector3 force = to_bt(f);
+    b->applyCentralForce(force);
+    b->applyTorque((to_bt(world_point) - b->getCenterOfMassPosition()).cross(force));
 }
 
 std::uint32_t Actor::body_flags() const { return impl->flags; }

@@ -91,6 +91,17 @@ TEST(Conformance, FrozenAxesHoldAgainstGravityAndSetVelocity) {
     EXPECT_NEAR(a->angular_velocity().x, 0.0f, 1e-6f);
 }
 
+TEST(Conformance, ForceAtAPositionTurnsABodyWhosePositionIsFrozen) {
+    SceneFixture f;
+    f.scene->set_gravity({0, 0, 0});
+    Actor* a = f.scene->create_actor(actor_at({0, 0, 0}, box_shape({0.5f, 0.1f, 0.5f}), 1.0f));
+    a->raise_body_flag(BODY_FROZEN_POS_X | BODY_FROZEN_POS_Y | BODY_FROZEN_POS_Z);
+    a->add_force_at_position({0, 0, 4}, {0.5f, 0, 0});
+    f.run(1);
+    EXPECT_LT(a->angular_velocity().y, -0.1f);  // r x f = (0.5, 0, 0) x (0, 0, 4) = (0, -2, 0)
+    EXPECT_NEAR(a->global_position().z, 0.0f, 1e-6f);
+}
+
 TEST(Conformance, GravityOffFloats) {
     SceneFixture f;
     Actor* a = f.scene->create_actor(actor_at({0, 5, 0}, sphere_shape(0.5f), 1.0f));
