@@ -17,7 +17,9 @@
 
 namespace {
 
-// The ids of the level file's objects that carry one, in file order.
+// The ids of the level file's objects that become live objects, in file
+// order: every object with an id but waypoints and the fit points after the
+// first of a chain, which stay records of the level.
 std::vector<int> object_ids_in_file() {
     const char* source = std::getenv("ZORELS_SOURCE_DIR");
     std::ifstream file(std::string(source != nullptr ? source : "../../..") +
@@ -26,10 +28,18 @@ std::vector<int> object_ids_in_file() {
     text << file.rdbuf();
     const std::string all = text.str();
     std::vector<int> ids;
-    const std::regex object_id(R"re(<object\b[^>]*\bid="(\d+)")re");
-    for (auto it = std::sregex_iterator(all.begin(), all.end(), object_id);
-         it != std::sregex_iterator(); ++it)
-        ids.push_back(std::stoi((*it)[1].str()));
+    const std::regex object_tag(R"re(<object\b[^>]*>)re");
+    const std::regex id(R"re(\bid="(\d+)")re");
+    for (auto it = std::sregex_iterator(all.begin(), all.end(), object_tag);
+         it != std::sregex_iterator(); ++it) {
+        const std::string tag = it->str();
+        std::smatch match;
+        if (!std::regex_search(tag, match, id)) continue;
+        if (tag.find("type=\"waypoint\"") != std::string::npos) continue;
+        const bool fit_point = tag.find("_fitpoint\"") != std::string::npos;
+        if (fit_point && tag.find("first_fitpoint=\"true\"") == std::string::npos) continue;
+        ids.push_back(std::stoi(match[1].str()));
+    }
     return ids;
 }
 

@@ -1,0 +1,207 @@
+// The machines of level 5 in the whole program, as it runs them: real models,
+// bodies, particle parts and sounds. The ball is put on each switch and the
+// machine it runs is watched. Skipped while the packed level has no machines.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "backend/window/window_system.h"
+#include "game/actors/engine_machine.h"
+#include "game/actors/fan.h"
+#include "game/actors/floor_fan.h"
+#include "game/actors/magnet.h"
+#include "game/actors/switch_actor.h"
+#include "game/looping_machine_sound.h"
+#include "game/player.h"
+#include "game/player_state.h"
+#include "game/target_interface.h"
+#include "kernel/core_interface.h"
+#include "kernel/core_services.h"
+#include "kernel/factory.h"
+#include "kernel/interfaces.h"
+#include "kernel/kernel.h"
+#include "kernel/repository.h"
+#include "kernel/run_mode.h"
+#include "kernel/startup.h"
+#include "physic/physic_desc.h"
+#include "physic/physic_object.h"
+#include "scene/engine_interface.h"
+#include "scene/object_parts.h"
+#include "sound/sound_buffer_interface.h"
+#include "tests/fixtures/scripted_input.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr float FRAME_TIME = 0.05f;
+
+class Level5Machines : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* binary = std::getenv("ZORELS_BINARY_DIR");
+        const fs::path bin = fs::path(binary != nullptr ? binary : "../..") / "bin";
+        if (!fs::exists(bin / "kelvane.bod")) GTEST_SKIP() << "no archive in " << bin;
+        previous_ = fs::current_path();
+        folder_ = previous_ / "level5_machines_run";
+        fs::create_directories(folder_);
+        for (const char* file : {"kelvane.bod", "tex_sizes.cfg"}) {
+            fs::remove(folder_ / file);
+            if (fs::exists(bin / file))
+                fs::create_symlink(fs::absolute(bin / file), folder_ / file);
+        }
+        // Tutorial off, the simplest render path, the smallest screen.
+        const unsigned char settings[13] = {0, 1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0};
+        std::ofstream(folder_ / "settings.cfg", std::ios::binary)
+            .write(reinterpret_cast<const char*>(settings), sizeof settings);
+        fs::current_path(folder_);
+
+        unbind_interfaces();
+        kernel_ = new Kernel();
+        Repository* repository = nullptr;
+        static char instance;
+        ASSERT_TRUE(create_core_services(kernel_, &repository, &instance));
+        kernel_->register_interface("InputInterface", new ObjectFactory<fixtures::ScriptedInput>(),
+                                    true);
+        register_modules(kernel_);
+        core_ = static_cast<CoreInterface*>(kernel_->acquire_interface("CoreInterface"));
+        ASSERT_NE(core_, nullptr);
+        ASSERT_EQ(core_->init(kernel_, RUN_MODE_GAME), RESULT_OK);
+        input_ = dynamic_cast<fixtures::ScriptedInput*>(g_input);
+        ASSERT_NE(input_, nullptr);
+    }
+
+    void TearDown() override {
+        if (core_ != nullptr) core_->shutdown();
+        delete kernel_;
+        g_kernel_instance = nullptr;
+        unbind_interfaces();
+        window::shutdown();
+        if (!previous_.empty()) fs::current_path(previous_);
+    }
+
+    void frame(int count = 1) {
+        for (int i = 0; i < count; ++i) {
+            core_->frame(FRAME_TIME);
+            input_->mouse_dx = input_->mouse_dy = 0;
+        }
+    }
+    // From the main menu into play, as a player clicks start.
+    void start_playing(Player* player) {
+        input_->mouse_dx = 700 - player->cursor_x;
+        input_->mouse_dy = 350 - player->cursor_y;
+        frame();
+        input_->states[INPUT_MOUSE_LEFT] = INPUT_STATE_HELD;
+        frame();
+        input_->states.clear();
+    }
+    // The ball put at rest at a point.
+    static void put_ball(Player* player, Vector3 at) {
+        Matrix4 pose;
+        matrix4_translation(&pose, at.x, at.y, at.z);
+        player->parts->physic->reset_body(&pose, 0);
+    }
+    static Vector3 ball(Player* player) {
+        Vector3 p;
+        get_part_position(player->parts, &p, 0);
+        return p;
+    }
+    static float spin(EngineObject* fan) {
+        Vector3 w;
+        fan->parts->physic->get_angular_velocity(&w, 1);
+        return vector3_length(w);
+    }
+    template <class T>
+    static T* object(std::uint16_t id) {
+        return dynamic_cast<T*>(g_engine->find_object(id));
+    }
+
+    fs::path previous_;
+    fs::path folder_;
+    Kernel* kernel_ = nullptr;
+    CoreInterface* core_ = nullptr;
+    fixtures::ScriptedInput* input_ = nullptr;
+};
+
+TEST_F(Level5Machines, SwitchesRunTheirMachines) {
+    frame();  // loads level 5 and opens the main menu
+    Player* player = g_target->player;
+    ASSERT_NE(player, nullptr);
+    auto* fan = object<Fan>(31);
+    if (fan == nullptr) GTEST_SKIP() << "level 5 has no machines yet";
+    auto* fan_switch = object<Switch>(32);
+    auto* floor_fan = object<FloorFan>(33);
+    auto* floor_switch = object<Switch>(34);
+    ASSERT_NE(fan_switch, nullptr);
+    ASSERT_NE(floor_fan, nullptr);
+    ASSERT_NE(floor_switch, nullptr);
+    ASSERT_NE(object<Magnet>(35), nullptr);
+    ASSERT_NE(object<EngineMachine>(37), nullptr);
+
+    // The engines run behind the menu.
+    frame();
+    ASSERT_NE(g_engine_loop.buffer, nullptr);
+    EXPECT_TRUE(g_engine_loop.buffer->is_playing());
+
+    start_playing(player);
+    ASSERT_EQ(g_game_state, GAME_STATE_PLAYING);
+    frame(10);
+    EXPECT_FALSE(fan->active);
+    EXPECT_LT(spin(fan), 0.1f);
+
+    // On the fan's momentary switch: the fan spins up and sounds.
+    const Vector3 on_fan_switch = vector3_add(fan_switch->part_position(0), Vector3{0, 0.25f, 0});
+    put_ball(player, on_fan_switch);
+    frame(30);
+    EXPECT_TRUE(fan_switch->state);
+    EXPECT_TRUE(fan->active);
+    EXPECT_GT(spin(fan), 1.0f);
+    ASSERT_NE(g_fan_loop.buffer, nullptr);
+    EXPECT_TRUE(g_fan_loop.buffer->is_playing());
+
+    // On the floor fan's toggle switch, then over the floor fan: it holds the ball up.
+    put_ball(player, vector3_add(floor_switch->part_position(0), Vector3{0, 0.25f, 0}));
+    frame(20);
+    EXPECT_TRUE(floor_switch->state);
+    EXPECT_TRUE(floor_fan->active);
+    // The ball left the momentary switch at once, before its button rose with
+    // something near: it stays on until something comes near again.
+    EXPECT_TRUE(fan_switch->state);
+    frame(20);  // the propeller spins up
+    const Vector3 base = floor_fan->part_position(0);
+    put_ball(player, vector3_add(base, Vector3{0, 1.0f, 0}));
+    float low = 10.0f;
+    for (int i = 0; i < 40; ++i) {
+        frame();
+        low = std::min(low, ball(player).y - base.y);
+    }
+    EXPECT_GT(low, 0.3f) << "the ball floats above the floor fan";
+
+    // The metal ball on the magnet's toggle switch: the magnet pulls it in,
+    // holds it and, after three seconds, the ball is lost.
+    auto* magnet = object<Magnet>(35);
+    auto* magnet_switch = object<Switch>(36);
+    ASSERT_NE(magnet_switch, nullptr);
+    player->set_ball_kind(BALL_METAL);
+    frame();
+    const std::int16_t lives = player->lives;
+    put_ball(player, vector3_add(magnet_switch->part_position(0), Vector3{0, 0.3f, 0}));
+    frame(10);  // the heavy ball bounces on the button before the press counts
+    EXPECT_TRUE(magnet->active);
+    ASSERT_NE(g_magnet_loop.buffer, nullptr);
+    EXPECT_TRUE(g_magnet_loop.buffer->is_playing());
+    float nearest = 10.0f;
+    for (int i = 0; i < 20; ++i) {
+        frame();
+        nearest =
+            std::min(nearest, vector3_length(vector3_sub(ball(player), magnet->part_position(0))));
+    }
+    EXPECT_LT(nearest, 1.2f) << "drawn to the magnet's head";
+    for (int i = 0; i < 100 && player->lives == lives; ++i) frame();
+    EXPECT_EQ(player->lives, lives - 1);
+}
+
+}  // namespace
