@@ -8,136 +8,35 @@
 #include <cmath>
 #include <memory>
 
-#include "backend/physics/actor_desc.h"
 #include "game/actors/cannon.h"
 #include "game/actors/hover.h"
 #include "game/level/level.h"
 #include "game/player.h"
-#include "machine_rig.h"
-#include "physic/physic_desc.h"
-#include "physic/physic_interface.h"
-#include "physic/physic_object.h"
-#include "physic/resource_factory.h"
+#include "real_physics_rig.h"
 #include "scene/messages.h"
 #include "tests/fixtures/scripted_input.h"
 
 namespace actors_test {
 namespace {
 
-constexpr float FRAME = 0.05f;
-constexpr float SUBSTEP = 0.0125f;
 constexpr int FRAMES_PER_SECOND = 20;
 // The damping the level gives its hover platforms.
 // Without it the lift, which only ever pushes up, lets them bob for ever.
 constexpr float HOVER_DAMPING = 2.0f;
 
-struct Body {
-    std::uint32_t type;
-    const char* type_name;
-    Vector3 at;
-    Vector3 half;   // box half extents, or the sphere's radius in x
-    float density;  // 0: static
-    bool sphere = false;
-    bool custom = false;      // shapes from the owner's init (2)
-    std::uint32_t group = 0;  // machine parts and floors; balls are 7, as in the level
-    Vector3 offset{};         // of the box from the part's origin
-    float damping = -1.0f;    // linear and angular; below 0 the description's default
-};
-
-class CannonHoverPhysicsTest : public MachineRig {
+class CannonHoverPhysicsTest : public RealPhysicsRig {
 protected:
     void SetUp() override {
-        MachineRig::SetUp();
-        g_physic = &physic_;
-        physic_.init(nullptr);
+        RealPhysicsRig::SetUp();
         g_input = &input_;
         level_ = new Level();
         g_target->level = level_;  // the module frees it
     }
     void TearDown() override {
-        if (g_core != nullptr) g_core->set_object_list(nullptr);
-        objects_.clear();
-        g_physic = nullptr;
         g_input = nullptr;
-        MachineRig::TearDown();
+        RealPhysicsRig::TearDown();
     }
 
-    // An object of real bodies: part 0 the root, the rest its children, poses absolute.
-    template <class T>
-    T* make(T* object, const std::vector<Body>& specs) {
-        auto root = std::make_unique<ObjectSetup>();
-        std::vector<ObjectSetup*> all{root.get()};
-        for (std::size_t i = 1; i < specs.size(); ++i) {
-            children_.push_back(std::make_unique<ObjectSetup>());
-            root->children.push_back(children_.back().get());
-            all.push_back(children_.back().get());
-        }
-        for (std::size_t i = 0; i < specs.size(); ++i) {
-            const Body& s = specs[i];
-            ObjectSetup* setup = all[i];
-            setup->type_id = s.type;
-            setup->type_name = s.type_name;
-            const Vector3 rel = i == 0 ? s.at : vector3_sub(s.at, specs[0].at);
-            matrix4_translation(&setup->transform, rel.x, rel.y, rel.z);
-            descs_.push_back(std::make_unique<PhysicActorDesc>());
-            PhysicActorDesc* desc = descs_.back().get();
-            if (!s.custom) {
-                auto shapes = std::make_shared<physics::ActorDesc>();
-                physics::ShapeDesc shape;
-                if (s.sphere) {
-                    shape.kind = physics::ShapeKind::sphere;
-                    shape.radius = s.half.x;
-                } else {
-                    shape.kind = physics::ShapeKind::box;
-                    shape.half_extents = {s.half.x, s.half.y, s.half.z};
-                    shape.local.t = {s.offset.x, s.offset.y, s.offset.z};
-                }
-                shapes->shapes.push_back(shape);
-                if (s.density > 0.0f) {
-                    shapes->body = physics::BodyDesc{};
-                    shapes->density = s.density;
-                }
-                desc->actor_desc = shapes;
-            }
-            desc->is_static = s.density > 0.0f ? 0 : 1;
-            desc->density = s.density;
-            desc->create_actor = 1;
-            desc->collision_group = s.group;
-            if (s.damping >= 0.0f) desc->linear_damping = desc->angular_damping = s.damping;
-            setup->physic = desc;
-        }
-        auto* parts = new ObjectParts();
-        parts->setup = root.get();
-        parts->setup_parts(root.get());
-        PhysicObject* physic = nullptr;
-        physic_.get_resource_factory()->create_physic_object(&physic);
-        objects_.emplace_back(physic);
-        parts->physic = physic;
-        physic->init(parts);
-        object->setup = root.get();
-        delete object->parts;  // the empty record every object starts with
-        object->parts = parts;
-        parts->set_owner(object);
-        if (object->query_hit == nullptr) object->query_hit = new QueryHit();
-        if (auto* actor = dynamic_cast<Actor*>(object); actor != nullptr && specs[0].custom)
-            actor->init(2);
-        for (std::size_t i = 0; i < specs.size(); ++i) {
-            PhysicBody* body = nullptr;
-            physic_.get_resource_factory()->create_physic_body(parts->get_setup(i), &body);
-            physic->set_body(body, static_cast<std::uint32_t>(i));
-        }
-        roots_.push_back(std::move(root));
-        owned_.emplace_back(object);
-        list();
-        return object;
-    }
-
-    void frame() {
-        for (auto& o : owned_)
-            if (o->parts->physic != nullptr) o->parts->physic->clear_forces();
-        for (auto& o : owned_) o->update(FRAME);
-        for (int i = 3; i >= 0; --i) physic_.update(SUBSTEP, false, static_cast<std::uint16_t>(i));
-    }
     void run(float seconds) {
         for (int i = 0; i < static_cast<int>(seconds * FRAMES_PER_SECOND); ++i) frame();
     }
@@ -145,9 +44,14 @@ protected:
     // The player's marble ball as the level makes it (r 0.2, density 10), in
     // both scenes as the real one is.
     Player* marble(Vector3 at) {
-        Body body{
-            ACTOR_MARBLE_BALL, "ACTOR_MARBLE_BALL", at, v3(0.2f, 0, 0), 10.0f, true, false, 7};
-        body.damping = 0.3f;
+        const BodySpec body{.type = ACTOR_MARBLE_BALL,
+                            .at = at,
+                            .half = v3(0.2f, 0, 0),
+                            .density = 10.0f,
+                            .sphere = true,
+                            .group = 7,
+                            .type_name = "ACTOR_MARBLE_BALL",
+                            .damping = 0.3f};
         Player* ball = make(new Player(), {body});
         ball->page_showing = false;
         return ball;
@@ -155,8 +59,13 @@ protected:
     Hover* hover(std::uint32_t type, Vector3 at, const std::string& behaviour,
                  std::int32_t first = 0) {
         const char* name = type == ACTOR_HOVER_LARGE ? "ACTOR_HOVER_LARGE" : "ACTOR_HOVER_SMALL";
-        Body body{type, name, at, v3(0, 0, 0), 5.0f, false, true};
-        body.damping = HOVER_DAMPING;
+        const BodySpec body{.type = type,
+                            .at = at,
+                            .half = v3(0, 0, 0),
+                            .density = 5.0f,
+                            .type_name = name,
+                            .custom = true,
+                            .damping = HOVER_DAMPING};
         Hover* h = make(new Hover(), {body});
         h->init(1);
         set_property(h, "behaviour", "string", behaviour);
@@ -165,19 +74,14 @@ protected:
         return h;
     }
 
-    PhysicInterface physic_;
     fixtures::ScriptedInput input_;
     Level* level_ = nullptr;
-    std::vector<std::unique_ptr<PhysicObject>> objects_;
-    std::vector<std::unique_ptr<ObjectSetup>> roots_;
-    std::vector<std::unique_ptr<ObjectSetup>> children_;
-    std::vector<std::unique_ptr<PhysicActorDesc>> descs_;
 };
 
 // ---- Hover platforms, in the lower scene with the ball ----
 
 TEST_F(CannonHoverPhysicsTest, ALargeStationaryHoverHoldsItsHeight) {
-    make(new Actor(), {{1, "ACTOR_TEST", v3(30, -14.5f, 30), v3(2, 0.5f, 2), 0.0f}});
+    make(new Actor(), {{1, v3(30, -14.5f, 30), v3(2, 0.5f, 2), 0.0f}});
     Player* ball = marble(v3(30, -13.7f, 30));
     const Vector3 start{0.0f, -12.0f, 0.0f};
     Hover* h = hover(ACTOR_HOVER_LARGE, start, "stationary");
@@ -203,7 +107,7 @@ TEST_F(CannonHoverPhysicsTest, ALargeStationaryHoverHoldsItsHeight) {
 }
 
 TEST_F(CannonHoverPhysicsTest, APatrolReachesItsFarWaypointAndComesBack) {
-    make(new Actor(), {{1, "ACTOR_TEST", v3(30, -14.5f, 30), v3(2, 0.5f, 2), 0.0f}});
+    make(new Actor(), {{1, v3(30, -14.5f, 30), v3(2, 0.5f, 2), 0.0f}});
     marble(v3(30, -13.7f, 30));
     level_->add_waypoint(1, 0, 0.0f, -12.0f, -4.0f);
     Hover* h = hover(ACTOR_HOVER_LARGE, v3(0, -12.0f, 0), "patrol", 1);
@@ -229,7 +133,7 @@ TEST_F(CannonHoverPhysicsTest, APatrolReachesItsFarWaypointAndComesBack) {
 }
 
 TEST_F(CannonHoverPhysicsTest, AHoverInTheLowerSceneIsStillWhileTheBallIsUpstairs) {
-    make(new Actor(), {{1, "ACTOR_TEST", v3(30, -0.5f, 30), v3(2, 0.5f, 2), 0.0f}});
+    make(new Actor(), {{1, v3(30, -0.5f, 30), v3(2, 0.5f, 2), 0.0f}});
     Player* ball = marble(v3(30, 0.3f, 30));
     Hover* h = hover(ACTOR_HOVER_SMALL, v3(0, -12.0f, 0), "stationary");
     run(2.0f);
@@ -268,14 +172,27 @@ namespace {
 class CannonPhysicsTest : public CannonHoverPhysicsTest {
 protected:
     Cannon* cannon(Vector3 b) {
-        make(new Actor(),
-             {{1, "ACTOR_TEST", vector3_add(b, v3(0, -1.5f, 0)), v3(3, 0.5f, 3), 0.0f}});
-        Body foot{48, "ACTOR_CANNON_FOOT", vector3_add(b, v3(0, -0.9f, 0.6f)), v3(0.3f, 0.1f, 0.3f),
-                  0.0f};
-        Body stand{50, "ACTOR_CANNON_STAND", vector3_add(b, v3(0, -0.65f, 0.6f)),
-                   v3(0.15f, 0.15f, 0.15f), 2.0f};
-        Body barrel{47, "ACTOR_CANNON_BARREL", b, v3(0.12f, 0.12f, 0.12f), 2.0f};
-        Body lid{49, "ACTOR_CANNON_LID", b, v3(0.1f, 0.1f, 0.1f), 2.0f};
+        make(new Actor(), {{1, vector3_add(b, v3(0, -1.5f, 0)), v3(3, 0.5f, 3), 0.0f}});
+        const BodySpec foot{.type = 48,
+                            .at = vector3_add(b, v3(0, -0.9f, 0.6f)),
+                            .half = v3(0.3f, 0.1f, 0.3f),
+                            .density = 0.0f,
+                            .type_name = "ACTOR_CANNON_FOOT"};
+        const BodySpec stand{.type = 50,
+                             .at = vector3_add(b, v3(0, -0.65f, 0.6f)),
+                             .half = v3(0.15f, 0.15f, 0.15f),
+                             .density = 2.0f,
+                             .type_name = "ACTOR_CANNON_STAND"};
+        const BodySpec barrel{.type = 47,
+                              .at = b,
+                              .half = v3(0.12f, 0.12f, 0.12f),
+                              .density = 2.0f,
+                              .type_name = "ACTOR_CANNON_BARREL"};
+        const BodySpec lid{.type = 49,
+                           .at = b,
+                           .half = v3(0.1f, 0.1f, 0.1f),
+                           .density = 2.0f,
+                           .type_name = "ACTOR_CANNON_LID"};
         Cannon* c = make(new Cannon(), {foot, stand, barrel, lid});
         set_property(c, "behaviour", "string", "idle");
         c->init(1);
@@ -322,10 +239,10 @@ TEST_F(CannonPhysicsTest, DrawsInABallRollingOffAStripBesideTheMouth) {
         Cannon* c = cannon(b);
         const Vector3 target = vector3_add(c->cannon_mouth(), v3(0, 0.05f, 0));
         const float edge = target.x + 0.2f;
-        make(new Actor(), {{1, "ACTOR_TEST", v3(edge + 1.5f, target.y - 0.45f, target.z),
-                            v3(1.5f, 0.25f, 0.3f), 0.0f}});
-        make(new Actor(), {{1, "ACTOR_TEST", v3(target.x - 0.4f, target.y, target.z),
-                            v3(0.1f, 0.4f, 0.3f), 0.0f}});
+        make(new Actor(),
+             {{1, v3(edge + 1.5f, target.y - 0.45f, target.z), v3(1.5f, 0.25f, 0.3f), 0.0f}});
+        make(new Actor(),
+             {{1, v3(target.x - 0.4f, target.y, target.z), v3(0.1f, 0.4f, 0.3f), 0.0f}});
         Player* ball = marble(v3(edge + 1.2f, target.y + 0.01f, target.z));
         const Vector3 roll{-speed, 0, 0};
         ball->parts->physic->set_linear_velocity(&roll, 0);

@@ -7,117 +7,32 @@
 #include <algorithm>
 #include <memory>
 
-#include "backend/physics/actor_desc.h"
 #include "game/actors/generator.h"
 #include "game/actors/morph.h"
 #include "game/actors/pump.h"
 #include "game/player.h"
 #include "game/player_state.h"
-#include "machine_rig.h"
-#include "physic/physic_desc.h"
-#include "physic/physic_interface.h"
-#include "physic/physic_object.h"
-#include "physic/resource_factory.h"
+#include "real_physics_rig.h"
 #include "scene/messages.h"
 
 namespace actors_test {
 namespace {
 
-constexpr float FRAME = 0.05f;
-constexpr float SUBSTEP = 0.0125f;
 constexpr float SIDE_X = 0.27f;
 
-struct Box {
-    std::uint32_t type;
-    Vector3 at;
-    Vector3 half;   // box half extents, or the sphere's radius in x
-    float density;  // 0: static
-    bool sphere = false;
-    std::uint32_t group = 0;  // balls are 7, as in the level
-};
-
-class CatchPhysicsTest : public MachineRig {
+class CatchPhysicsTest : public RealPhysicsRig {
 protected:
     void SetUp() override {
-        MachineRig::SetUp();
-        g_physic = &physic_;
-        physic_.init(nullptr);
+        RealPhysicsRig::SetUp();
         g_pump_charge_available = true;
     }
     void TearDown() override {
-        if (g_core != nullptr) g_core->set_object_list(nullptr);
-        objects_.clear();
-        g_physic = nullptr;
+        RealPhysicsRig::TearDown();
         g_pump_charge_available = true;
-        MachineRig::TearDown();
     }
 
-    // An object of real bodies: part 0 the root, the rest its children; poses
-    // absolute.
-    template <class T>
-    T* make(T* object, const std::vector<Box>& specs) {
-        auto root = std::make_unique<ObjectSetup>();
-        std::vector<ObjectSetup*> all{root.get()};
-        for (std::size_t i = 1; i < specs.size(); ++i) {
-            children_.push_back(std::make_unique<ObjectSetup>());
-            root->children.push_back(children_.back().get());
-            all.push_back(children_.back().get());
-        }
-        for (std::size_t i = 0; i < specs.size(); ++i) {
-            const Box& s = specs[i];
-            ObjectSetup* setup = all[i];
-            setup->type_id = s.type;
-            setup->type_name = "ACTOR_TEST";
-            const Vector3 rel = i == 0 ? s.at : vector3_sub(s.at, specs[0].at);
-            matrix4_translation(&setup->transform, rel.x, rel.y, rel.z);
-            auto shapes = std::make_shared<physics::ActorDesc>();
-            physics::ShapeDesc shape;
-            if (s.sphere) {
-                shape.kind = physics::ShapeKind::sphere;
-                shape.radius = s.half.x;
-            } else {
-                shape.kind = physics::ShapeKind::box;
-                shape.half_extents = {s.half.x, s.half.y, s.half.z};
-            }
-            shapes->shapes.push_back(shape);
-            if (s.density > 0.0f) {
-                shapes->body = physics::BodyDesc{};
-                shapes->density = s.density;
-            }
-            descs_.push_back(std::make_unique<PhysicActorDesc>());
-            PhysicActorDesc* desc = descs_.back().get();
-            desc->actor_desc = shapes;
-            desc->is_static = s.density > 0.0f ? 0 : 1;
-            desc->density = s.density;
-            desc->create_actor = 1;
-            desc->collision_group = s.group;
-            setup->physic = desc;
-        }
-        auto* parts = new ObjectParts();
-        parts->setup = root.get();
-        parts->setup_parts(root.get());
-        PhysicObject* physic = nullptr;
-        physic_.get_resource_factory()->create_physic_object(&physic);
-        objects_.emplace_back(physic);
-        parts->physic = physic;
-        physic->init(parts);
-        for (std::size_t i = 0; i < specs.size(); ++i) {
-            PhysicBody* body = nullptr;
-            physic_.get_resource_factory()->create_physic_body(parts->get_setup(i), &body);
-            physic->set_body(body, static_cast<std::uint32_t>(i));
-        }
-        object->setup = root.get();
-        delete object->parts;
-        object->parts = parts;
-        parts->set_owner(object);
-        if (object->query_hit == nullptr) object->query_hit = new QueryHit();
-        roots_.push_back(std::move(root));
-        owned_.emplace_back(object);
-        list();
-        return object;
-    }
     Player* ball(std::uint32_t kind, Vector3 at, float radius, float density) {
-        auto* made = make(new Player(), {{kind, at, v3(radius, 0, 0), density, true, 7}});
+        auto* made = make(new Player(), {{kind, at, v3(radius, 0, 0), density, true, true, 7}});
         made->ball_type = kind;
         made->page_showing = false;
         // In play, without the menu or a tutorial page that pause the physics.
@@ -126,18 +41,6 @@ protected:
         return made;
     }
     void floor() { make(new Actor(), {{1, v3(0, -0.5f, 0), v3(3, 0.5f, 3), 0.0f}}); }
-    void frame() {
-        for (auto& o : owned_)
-            if (o->parts->physic != nullptr) o->parts->physic->clear_forces();
-        for (auto& o : owned_) o->update(FRAME);
-        for (int i = 3; i >= 0; --i) physic_.update(SUBSTEP, false, static_cast<std::uint16_t>(i));
-    }
-
-    PhysicInterface physic_;
-    std::vector<std::unique_ptr<PhysicObject>> objects_;
-    std::vector<std::unique_ptr<ObjectSetup>> roots_;
-    std::vector<std::unique_ptr<ObjectSetup>> children_;
-    std::vector<std::unique_ptr<PhysicActorDesc>> descs_;
 };
 
 // pump.x: a base disc 0.06 high and a nozzle whose top is at 0.2.

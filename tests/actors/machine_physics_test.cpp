@@ -6,135 +6,28 @@
 #include <cmath>
 #include <memory>
 
-#include "backend/physics/actor_desc.h"
 #include "game/actors/fan.h"
 #include "game/actors/floor_fan.h"
 #include "game/actors/magnet.h"
 #include "game/actors/switch_actor.h"
-#include "machine_rig.h"
-#include "physic/physic_desc.h"
-#include "physic/physic_interface.h"
-#include "physic/physic_object.h"
-#include "physic/resource_factory.h"
+#include "real_physics_rig.h"
 #include "scene/messages.h"
 
 namespace actors_test {
 namespace {
 
-constexpr float FRAME = 0.05f;
-constexpr float SUBSTEP = 0.0125f;
-
-struct PartSpec {
-    std::uint32_t type;
-    Vector3 at;
-    Vector3 half;   // box half extents, or the sphere's radius in x
-    float density;  // 0: static, no body motion
-    bool sphere = false;
-    bool body = true;
-    std::uint32_t group = 0;  // machine parts and floors; balls are 7, as in the level
-};
-
-class MachinePhysicsTest : public MachineRig {
+class MachinePhysicsTest : public RealPhysicsRig {
 protected:
     void SetUp() override {
-        MachineRig::SetUp();
-        g_physic = &physic_;
-        physic_.init(nullptr);
-        // The physics steps only while there is a ball; this one stays far off.
-        build(new FakeBall(), {79}, {v3(50, 0, 50)});
-    }
-    void TearDown() override {
-        if (g_core != nullptr) g_core->set_object_list(nullptr);
-        objects_.clear();
-        g_physic = nullptr;
-        MachineRig::TearDown();
+        RealPhysicsRig::SetUp();
+        add_distant_ball();
     }
 
-    // An object of real bodies built from in-code set-ups: part 0 the root,
-    // the rest its children, poses absolute.
-    template <class T>
-    T* make(T* object, const std::vector<PartSpec>& specs) {
-        auto root = std::make_unique<ObjectSetup>();
-        std::vector<ObjectSetup*> all{root.get()};
-        for (std::size_t i = 1; i < specs.size(); ++i) {
-            children_.push_back(std::make_unique<ObjectSetup>());
-            root->children.push_back(children_.back().get());
-            all.push_back(children_.back().get());
-        }
-        for (std::size_t i = 0; i < specs.size(); ++i) {
-            const PartSpec& s = specs[i];
-            ObjectSetup* setup = all[i];
-            setup->type_id = s.type;
-            setup->type_name = "ACTOR_TEST";
-            matrix4_translation(&setup->transform, s.at.x, s.at.y, s.at.z);
-            auto shapes = std::make_shared<physics::ActorDesc>();
-            physics::ShapeDesc shape;
-            if (s.sphere) {
-                shape.kind = physics::ShapeKind::sphere;
-                shape.radius = s.half.x;
-            } else {
-                shape.kind = physics::ShapeKind::box;
-                shape.half_extents = {s.half.x, s.half.y, s.half.z};
-            }
-            shapes->shapes.push_back(shape);
-            if (s.density > 0.0f) {
-                shapes->body = physics::BodyDesc{};
-                shapes->density = s.density;
-            }
-            descs_.push_back(std::make_unique<PhysicActorDesc>());
-            PhysicActorDesc* desc = descs_.back().get();
-            desc->actor_desc = shapes;
-            desc->is_static = s.density > 0.0f ? 0 : 1;
-            desc->density = s.density;
-            desc->create_actor = s.body ? 1 : 0;
-            desc->collision_group = s.group;
-            setup->physic = desc;
-        }
-        // Children are relative to the parent until set up; these were given absolute.
-        for (std::size_t i = 1; i < specs.size(); ++i)
-            matrix4_translation(&all[i]->transform, specs[i].at.x - specs[0].at.x,
-                                specs[i].at.y - specs[0].at.y, specs[i].at.z - specs[0].at.z);
-        auto* parts = new ObjectParts();
-        parts->setup = root.get();
-        parts->setup_parts(root.get());
-        PhysicObject* physic = nullptr;
-        physic_.get_resource_factory()->create_physic_object(&physic);
-        objects_.emplace_back(physic);
-        parts->physic = physic;
-        physic->init(parts);
-        for (std::size_t i = 0; i < specs.size(); ++i) {
-            PhysicBody* body = nullptr;
-            physic_.get_resource_factory()->create_physic_body(parts->get_setup(i), &body);
-            physic->set_body(body, static_cast<std::uint32_t>(i));
-        }
-        object->setup = root.get();
-        delete object->parts;  // the empty record every object starts with
-        object->parts = parts;
-        parts->set_owner(object);
-        if (object->query_hit == nullptr) object->query_hit = new QueryHit();
-        roots_.push_back(std::move(root));
-        owned_.emplace_back(object);
-        list();
-        return object;
-    }
-
-    void frame() {
-        for (auto& o : owned_)
-            if (o->parts->physic != nullptr) o->parts->physic->clear_forces();
-        for (auto& o : owned_) o->update(FRAME);
-        for (int i = 3; i >= 0; --i) physic_.update(SUBSTEP, false, static_cast<std::uint16_t>(i));
-    }
     static float spin_of(EngineObject* o, std::uint32_t part) {
         Vector3 w;
         o->parts->physic->get_angular_velocity(&w, part);
         return vector3_length(w);
     }
-
-    PhysicInterface physic_;
-    std::vector<std::unique_ptr<PhysicObject>> objects_;
-    std::vector<std::unique_ptr<ObjectSetup>> roots_;
-    std::vector<std::unique_ptr<ObjectSetup>> children_;
-    std::vector<std::unique_ptr<PhysicActorDesc>> descs_;
 };
 
 // fan_propeller.x (0.45 x 0.45 x 0.02) stands upright 0.75 above the housing's foot.

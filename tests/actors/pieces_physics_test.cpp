@@ -6,111 +6,31 @@
 #include <memory>
 
 #include "backend/physics/actor.h"
-#include "backend/physics/actor_desc.h"
 #include "game/actors/balance.h"
 #include "game/actors/cloth_sail.h"
 #include "game/actors/rope.h"
 #include "game/actors/shaped_pieces.h"
 #include "game/level/level.h"
-#include "machine_rig.h"
 #include "physic/physic_desc.h"
-#include "physic/physic_interface.h"
-#include "physic/physic_object.h"
-#include "physic/resource_factory.h"
+#include "real_physics_rig.h"
 #include "scene/engine_interface.h"
 #include "scene/messages.h"
 
 namespace actors_test {
 namespace {
 
-constexpr float FRAME = 0.05f;
-constexpr float SUBSTEP = 0.0125f;
-
-struct Box {
-    std::uint32_t type;
-    Vector3 at;
-    Vector3 half;
-    float density;            // 0: static
-    std::uint32_t group = 0;  // level pieces; balls are 7, as in the level
-};
-
-class PiecesPhysicsTest : public MachineRig {
+class PiecesPhysicsTest : public RealPhysicsRig {
 protected:
     void SetUp() override {
-        MachineRig::SetUp();
-        g_physic = &physic_;
-        physic_.init(nullptr);
+        RealPhysicsRig::SetUp();
         g_engine->physic_factory = physic_.get_resource_factory();
         g_target->start(0);
         g_target->level = new Level();
-        // The physics steps only while there is a ball; this one stays far off.
-        build(new FakeBall(), {79}, {v3(50, 0, 50)});
+        add_distant_ball();
     }
     void TearDown() override {
-        if (g_core != nullptr) g_core->set_object_list(nullptr);
-        objects_.clear();
         g_engine->physic_factory = nullptr;
-        g_physic = nullptr;
-        MachineRig::TearDown();
-    }
-
-    // An object of real box bodies: part 0 the root, the rest its children.
-    template <class T>
-    T* make(T* object, const std::vector<Box>& boxes) {
-        auto root = std::make_unique<ObjectSetup>();
-        std::vector<ObjectSetup*> all{root.get()};
-        for (std::size_t i = 1; i < boxes.size(); ++i) {
-            children_.push_back(std::make_unique<ObjectSetup>());
-            root->children.push_back(children_.back().get());
-            all.push_back(children_.back().get());
-        }
-        for (std::size_t i = 0; i < boxes.size(); ++i) {
-            const Box& b = boxes[i];
-            ObjectSetup* setup = all[i];
-            setup->type_id = b.type;
-            setup->type_name = "ACTOR_TEST";
-            // Children are relative to the parent until the parts are set up.
-            const Vector3 at = i == 0 ? b.at : vector3_sub(b.at, boxes[0].at);
-            matrix4_translation(&setup->transform, at.x, at.y, at.z);
-            auto shapes = std::make_shared<physics::ActorDesc>();
-            physics::ShapeDesc shape;
-            shape.kind = physics::ShapeKind::box;
-            shape.half_extents = {b.half.x, b.half.y, b.half.z};
-            shapes->shapes.push_back(shape);
-            if (b.density > 0.0f) {
-                shapes->body = physics::BodyDesc{};
-                shapes->density = b.density;
-            }
-            descs_.push_back(std::make_unique<PhysicActorDesc>());
-            PhysicActorDesc* desc = descs_.back().get();
-            desc->actor_desc = shapes;
-            desc->is_static = b.density > 0.0f ? 0 : 1;
-            desc->density = b.density;
-            desc->collision_group = b.group;
-            setup->physic = desc;
-        }
-        auto* parts = new ObjectParts();
-        parts->setup = root.get();
-        parts->setup_parts(root.get());
-        PhysicObject* physic = nullptr;
-        physic_.get_resource_factory()->create_physic_object(&physic);
-        objects_.emplace_back(physic);
-        parts->physic = physic;
-        physic->init(parts);
-        for (std::size_t i = 0; i < boxes.size(); ++i) {
-            PhysicBody* body = nullptr;
-            physic_.get_resource_factory()->create_physic_body(parts->get_setup(i), &body);
-            physic->set_body(body, static_cast<std::uint32_t>(i));
-        }
-        object->setup = root.get();
-        delete object->parts;
-        object->parts = parts;
-        parts->set_owner(object);
-        if (object->query_hit == nullptr) object->query_hit = new QueryHit();
-        roots_.push_back(std::move(root));
-        owned_.emplace_back(object);
-        list();
-        return object;
+        RealPhysicsRig::TearDown();
     }
 
     // A rope as the level loader makes one, placed at `at`, chained to `next`.
@@ -131,23 +51,11 @@ protected:
         return r;
     }
 
-    void frame() {
-        for (auto& o : owned_)
-            if (o->parts->physic != nullptr) o->parts->physic->clear_forces();
-        for (auto& o : owned_) o->update(FRAME);
-        for (int i = 3; i >= 0; --i) physic_.update(SUBSTEP, false, static_cast<std::uint16_t>(i));
-    }
     static physics::Actor* segment(Rope* r, std::uint32_t i) {
         PhysicBody* body = r->parts->physic->get_body(0);
         PhysicBody* s = body != nullptr ? body->segment(i) : nullptr;
         return s != nullptr ? s->primary_actor : nullptr;
     }
-
-    PhysicInterface physic_;
-    std::vector<std::unique_ptr<PhysicObject>> objects_;
-    std::vector<std::unique_ptr<ObjectSetup>> roots_;
-    std::vector<std::unique_ptr<ObjectSetup>> children_;
-    std::vector<std::unique_ptr<PhysicActorDesc>> descs_;
 };
 
 TEST_F(PiecesPhysicsTest, RopeBetweenTwoFitPointsHangsInFourSegments) {
@@ -213,7 +121,8 @@ TEST_F(PiecesPhysicsTest, SwingBoardTurnsInPlaceAboutTheVertical) {
                                           {125, v3(0, 2.5f, 0), v3(1.0f, 0.05f, 0.2f), 5.0f}});
     swing->init(1);
     // A ball-like block thrown at one end of the board.
-    auto* block = make(new Actor(), {{79, v3(0.8f, 2.6f, -1.0f), v3(0.1f, 0.1f, 0.1f), 50.0f, 7}});
+    auto* block = make(new Actor(),
+                       {{79, v3(0.8f, 2.6f, -1.0f), v3(0.1f, 0.1f, 0.1f), 50.0f, false, true, 7}});
     const Vector3 throw_at{0.0f, 0.0f, 5.0f};
     block->parts->physic->set_linear_velocity(&throw_at, 0);
     for (int i = 0; i < 20; ++i) frame();
