@@ -2,10 +2,17 @@
 
 #include <cmath>
 
+#include "kernel/core_interface.h"
+#include "kernel/interfaces.h"
 #include "kernel/results.h"
 #include "render/render_device.h"
+#include "render/visible_part.h"
+#include "scene/camera.h"
 
 namespace {
+
+// The tag of the player's object, which the shadow map follows.
+constexpr std::uint32_t PLAYER_TAG = 1;
 
 // Every specular colour of the table is k x this.
 constexpr float SPECULAR_TINT[4] = {1.0f, 0.6f, 0.5f, 1.0f};
@@ -144,4 +151,15 @@ Vector3 DefaultRenderer::light_camera_position(const Vector3& camera, const Vect
         }
     }
     return Vector3(x - BACK * light_dir.x, y, z - BACK * light_dir.z);
+}
+
+void DefaultRenderer::aim_light_camera(Camera& light_camera, Camera& camera, const Vector3& light) {
+    const float size = light_frustum_size(camera.get_target_distance());
+    light_camera.set_orthographic(size, size, 0.1f, 200.0f);
+    EngineObject* player = g_core != nullptr ? g_core->find_tagged_object(PLAYER_TAG) : nullptr;
+    Vector3 player_at;
+    if (player != nullptr) player_at = object_position(*player);
+    const Vector3 at = light_camera_position(object_position(camera),
+                                             player != nullptr ? &player_at : nullptr, size, light);
+    light_camera.set_position(at.x, at.y, at.z, true, 0);
 }

@@ -92,6 +92,9 @@ public:
     // one) it centres on the camera.
     static Vector3 light_camera_position(const Vector3& camera, const Vector3* player, float size,
                                          const Vector3& light);
+    // Sizes and places the light camera for the view of `camera` and the
+    // tagged player, as the two above say.
+    static void aim_light_camera(Camera& light_camera, Camera& camera, const Vector3& light);
 
     RenderFeatures& get_features() { return *features; }
     const MaterialLighting& get_material(std::uint32_t id) const { return material_table[id]; }

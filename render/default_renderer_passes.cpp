@@ -22,8 +22,6 @@
 namespace {
 
 constexpr float CLOTH_LIFT = 0.05f;
-constexpr float CLOUD_SPEED = 0.5f;
-constexpr std::uint32_t PLAYER_TAG = 1;
 // This path culls a stretched rope with its length alone, not the model's stretch.
 constexpr float ROPE_CULL_SCALE = 1.0f;
 
@@ -42,12 +40,6 @@ Matrix4 translation(float x, float y, float z) {
     Matrix4 m;
     matrix4_translation(&m, x, y, z);
     return m;
-}
-
-Vector3 position_of(EngineObject& object) {
-    Vector3 p;
-    object.get_position(&p.x, &p.y, &p.z, 0);
-    return p;
 }
 
 void set_matrix(gpu::Effect& e, gpu::EffectHandle h, const Matrix4& m) {
@@ -97,21 +89,7 @@ void DefaultRenderer::begin_scene_target() {
         }
     }
     d.clear(gpu::CLEAR_ZBUFFER, 0, 1.0f, 0);
-    d.set_sampler_state(0, gpu::SamplerState::MAXANISOTROPY, 8);
-    d.set_sampler_state(0, gpu::SamplerState::MINFILTER, gpu::TEXF_ANISOTROPIC);
-    d.set_sampler_state(0, gpu::SamplerState::MAGFILTER, gpu::TEXF_LINEAR);
-    d.set_sampler_state(0, gpu::SamplerState::MIPFILTER, gpu::TEXF_LINEAR);
-    d.set_sampler_state(1, gpu::SamplerState::MINFILTER, gpu::TEXF_LINEAR);
-    d.set_sampler_state(1, gpu::SamplerState::MAGFILTER, gpu::TEXF_LINEAR);
-    d.set_sampler_state(1, gpu::SamplerState::MIPFILTER, gpu::TEXF_LINEAR);
-    d.set_texture_stage_state(0, gpu::TextureStageState::COLOROP, gpu::TOP_MODULATE);
-    d.set_texture_stage_state(0, gpu::TextureStageState::COLORARG1, gpu::TA_TEXTURE);
-    d.set_texture_stage_state(0, gpu::TextureStageState::COLORARG2, gpu::TA_DIFFUSE);
-    d.set_texture_stage_state(1, gpu::TextureStageState::COLOROP, gpu::TOP_DISABLE);
-    if (Camera* camera = active_camera()) {
-        d.set_transform(gpu::TransformType::VIEW, to_gpu(*camera->get_view_matrix()));
-        d.set_transform(gpu::TransformType::PROJECTION, to_gpu(*camera->get_projection_matrix()));
-    }
+    set_scene_states();
 }
 
 void DefaultRenderer::render_shadow_map() {
@@ -125,16 +103,8 @@ void DefaultRenderer::render_shadow_map() {
     d.set_render_state(gpu::RenderState::ZENABLE, 1);
     d.set_render_state(gpu::RenderState::ZWRITEENABLE, 1);
 
-    if (Camera* camera = active_camera()) {
-        const float size = light_frustum_size(camera->get_target_distance());
-        sm.light_camera->set_orthographic(size, size, 0.1f, 200.0f);
-        EngineObject* player = g_core != nullptr ? g_core->find_tagged_object(PLAYER_TAG) : nullptr;
-        Vector3 player_at;
-        if (player != nullptr) player_at = position_of(*player);
-        const Vector3 at = light_camera_position(
-            position_of(*camera), player != nullptr ? &player_at : nullptr, size, light->direction);
-        sm.light_camera->set_position(at.x, at.y, at.z, true, 0);
-    }
+    if (Camera* camera = active_camera())
+        aim_light_camera(*sm.light_camera, *camera, light->direction);
 
     gpu::Ref<gpu::Surface> colour = sm.shadow_target->get_surface_level(0);
     gpu::Ref<gpu::Surface> depth =
@@ -161,20 +131,9 @@ void DefaultRenderer::draw_shadow_casters(gpu::Effect& e, const Matrix4& view_pr
     if (!e.begin(&passes, 0)) return;
     for (std::uint32_t p = 0; p < passes; ++p) {
         e.begin_pass(p);
-        if (g_core != nullptr) {
-            g_core->begin_iteration();
-            while (EngineObject* object = g_core->next_object()) {
-                Actor* actor = visible_actor(object);
-                if (actor == nullptr) continue;
-                for_each_visible_part(
-                    *actor->parts, *frustum, ROPE_CULL_SCALE, [&](const VisiblePart& part) {
-                        set_matrix(e, wvp, part.scale * *part.world * view_projection);
-                        e.commit_changes();
-                        for (std::uint32_t m = 0; m < part.entry->model->material_count; ++m)
-                            part.mesh->draw_subset(d, m);
-                    });
-            }
-        }
+        for_each_visible_scene_part(*frustum, ROPE_CULL_SCALE, [&](const VisiblePart& part) {
+            draw_shadow_caster(d, e, wvp, part, view_projection);
+        });
         if (gpu::Mesh* mesh = cloth.mesh()) {
             set_matrix(e, wvp, view_projection);
             e.commit_changes();
@@ -192,19 +151,10 @@ void DefaultRenderer::render_sky_box() {
 }
 
 PassMatrices DefaultRenderer::pass_matrices(Camera& camera, float* cloud_offset) const {
-    PassMatrices pass;
-    pass.view = camera.get_view_matrix();
-    pass.projection = camera.get_projection_matrix();
-    pass.eye = position_of(camera);
-    if (shadow_map) {
-        shadow_texture_matrix(shadow_map->texture_bias, &pass.shadow, shadow_map->light_camera,
-                              SHADOW_MAP_SIZE);
-        shadow_texture_matrix(shadow_map->texture_bias, &pass.cloud, shadow_map->cloud_camera,
-                              CLOUD_MAP_SIZE);
-    }
-    *cloud_offset += frame_dt * CLOUD_SPEED;
-    pass.cloud_translation = translation(*cloud_offset, 0.0f, 0.0f);
-    return pass;
+    *cloud_offset += frame_dt * CLOUD_DRIFT_SPEED;
+    if (!shadow_map) return make_pass_matrices(camera, nullptr, nullptr, nullptr, *cloud_offset);
+    return make_pass_matrices(camera, shadow_map->texture_bias, shadow_map->light_camera,
+                              shadow_map->cloud_camera, *cloud_offset);
 }
 
 void DefaultRenderer::set_part_matrices(const Matrix4& world, const Matrix4& scale,
@@ -218,10 +168,7 @@ void DefaultRenderer::render_scene() {
     if (camera == nullptr || !main_lighting || !main_lighting->effect) return;
     MainLightingEffect& ml = *main_lighting;
     gpu::Effect& e = *ml.effect;
-    gpu::Device& d = *device();
-    d.set_render_state(gpu::RenderState::ZENABLE, 1);
-    d.set_render_state(gpu::RenderState::ZWRITEENABLE, 1);
-    frustum->build(camera);
+    begin_depth_tested_view(*camera);
     if (!e.set_technique(main_technique(ML_MAINLIGHTING_HW, ML_MAINLIGHTING_SW))) return;
     std::uint32_t passes = 0;
     if (!e.begin(&passes, 0)) return;
@@ -301,8 +248,6 @@ void DefaultRenderer::render_bloom() {
     gpu::Device& d = *device();
     BloomEffect& b = *bloom;
     gpu::Effect& e = *b.effect;
-    const float wb = static_cast<float>(context->device->get_back_buffer_width());
-    const float hb = static_cast<float>(context->device->get_back_buffer_height());
     float offsets[16][2] = {};
     float weights[16] = {};
     // The quads test no depth, and a depth surface smaller than a bloom
@@ -314,22 +259,11 @@ void DefaultRenderer::render_bloom() {
         gpu::Ref<gpu::Surface> surface = target->get_surface_level(0);
         d.set_render_target(0, surface.get());
         e.set_texture(b.params[BLOOM_TEX_RENDERTARGET], source);
-        if (!e.set_technique(e.get_technique_by_name(technique))) return;
-        std::uint32_t passes = 0;
-        if (!e.begin(&passes, 0)) return;
-        for (std::uint32_t p = 0; p < passes; ++p) {
-            e.begin_pass(p);
-            draw_screen_quad(surface.get(), 0.0f, 0.0f, 1.0f, 1.0f);
-            e.end_pass();
-        }
-        e.end();
+        draw_effect_quad(d, e, e.get_technique_by_name(technique), surface.get());
     };
 
-    for (int j = 0; j < 4; ++j)
-        for (int i = 0; i < 4; ++i) {
-            offsets[4 * j + i][0] = (static_cast<float>(i) - 1.5f) * 5.0f / wb;
-            offsets[4 * j + i][1] = (static_cast<float>(j) - 1.5f) * 5.0f / hb;
-        }
+    grid_4x4_offsets(context->device->get_back_buffer_width(),
+                     context->device->get_back_buffer_height(), 5.0f, offsets);
     e.set_value(b.params[BLOOM_SAMPLE_OFFSETS], offsets, sizeof offsets);
     run(b.bloom_target1.get(), main_lighting->scene_texture.get(), "downsample_ldr");
 
@@ -357,17 +291,8 @@ void DefaultRenderer::compose_to_back_buffer() {
         e.set_texture(pp.params[PP_TEX_RENDERTARGET], ml.scene_texture.get());
         const bool with_bloom = features->bloom_on && bloom && bloom->effect;
         if (with_bloom) e.set_texture(pp.params[PP_TEX_BLOOM], bloom->bloom_target1.get());
-        if (e.set_technique(e.get_technique_by_name(with_bloom ? "composite_bloom" : "wiggle"))) {
-            std::uint32_t passes = 0;
-            if (e.begin(&passes, 0)) {
-                for (std::uint32_t p = 0; p < passes; ++p) {
-                    e.begin_pass(p);
-                    draw_screen_quad(ml.saved_back_buffer.get(), 0.0f, 0.0f, 1.0f, 1.0f);
-                    e.end_pass();
-                }
-                e.end();
-            }
-        }
+        draw_effect_quad(d, e, e.get_technique_by_name(with_bloom ? "composite_bloom" : "wiggle"),
+                         ml.saved_back_buffer.get());
     }
     ml.saved_back_buffer.reset();
     ml.saved_depth.reset();

@@ -80,6 +80,8 @@ private:
     bool run_quad_pass(gpu::Effect& effect, gpu::EffectHandle technique, gpu::Texture* target,
                        gpu::Texture* stage0 = nullptr, gpu::Texture* stage1 = nullptr,
                        bool point_sampling = false);
+    // The bloom's sample offsets: a 4 x 4 grid `spacing` back-buffer texels apart.
+    void set_back_buffer_grid(float spacing);
     void down_sample_hdr(gpu::Texture* target);
     void blur_bloom(std::uint32_t spacing1, float multiplier1, std::uint32_t spacing2,
                     float multiplier2, const char* technique, gpu::Texture* source);

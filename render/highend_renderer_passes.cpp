@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr float CLOUD_SPEED = 0.5f;
-constexpr std::uint32_t PLAYER_TAG = 1;
 // Like the default path, this path culls a stretched rope with its length alone.
 constexpr float ROPE_CULL_SCALE = 1.0f;
 
@@ -31,30 +29,10 @@ Matrix4 operator*(const Matrix4& a, const Matrix4& b) {
     return out;
 }
 
-Vector3 position_of(EngineObject& object) {
-    Vector3 p;
-    object.get_position(&p.x, &p.y, &p.z, 0);
-    return p;
-}
-
-// Runs `draw` with every visible part of every object of the scene, in one
-// effect pass. With `mark_drawn` each object's `part_flags` end up 1 for the
-// parts drawn and 0 for the others.
+// Runs `draw` with every visible part of the scene, in one effect pass.
 template <class Draw>
 void walk_scene(const ViewFrustum& frustum, Draw&& draw, bool mark_drawn = false) {
-    if (g_core == nullptr) return;
-    g_core->begin_iteration();
-    while (EngineObject* object = g_core->next_object()) {
-        Actor* actor = visible_actor(object);
-        if (actor == nullptr) continue;
-        ObjectParts& parts = *actor->parts;
-        if (mark_drawn) parts.part_flags.assign(parts.part_flags.size(), 0);
-        for_each_visible_part(parts, frustum, ROPE_CULL_SCALE, [&](const VisiblePart& part) {
-            const auto i = static_cast<std::size_t>(part.world - parts.world_transforms.data());
-            if (mark_drawn && i < parts.part_flags.size()) parts.part_flags[i] = 1;
-            draw(part);
-        });
-    }
+    for_each_visible_scene_part(frustum, ROPE_CULL_SCALE, draw, mark_drawn);
 }
 
 }  // namespace
@@ -104,21 +82,7 @@ void HighendRenderer::begin_scene_target() {
         }
     }
     d.clear(gpu::CLEAR_TARGET | gpu::CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-    d.set_sampler_state(0, gpu::SamplerState::MAXANISOTROPY, 8);
-    d.set_sampler_state(0, gpu::SamplerState::MINFILTER, gpu::TEXF_ANISOTROPIC);
-    d.set_sampler_state(0, gpu::SamplerState::MAGFILTER, gpu::TEXF_LINEAR);
-    d.set_sampler_state(0, gpu::SamplerState::MIPFILTER, gpu::TEXF_LINEAR);
-    d.set_sampler_state(1, gpu::SamplerState::MINFILTER, gpu::TEXF_LINEAR);
-    d.set_sampler_state(1, gpu::SamplerState::MAGFILTER, gpu::TEXF_LINEAR);
-    d.set_sampler_state(1, gpu::SamplerState::MIPFILTER, gpu::TEXF_LINEAR);
-    d.set_texture_stage_state(0, gpu::TextureStageState::COLOROP, gpu::TOP_MODULATE);
-    d.set_texture_stage_state(0, gpu::TextureStageState::COLORARG1, gpu::TA_TEXTURE);
-    d.set_texture_stage_state(0, gpu::TextureStageState::COLORARG2, gpu::TA_DIFFUSE);
-    d.set_texture_stage_state(1, gpu::TextureStageState::COLOROP, gpu::TOP_DISABLE);
-    if (Camera* camera = active_camera()) {
-        d.set_transform(gpu::TransformType::VIEW, to_gpu(*camera->get_view_matrix()));
-        d.set_transform(gpu::TransformType::PROJECTION, to_gpu(*camera->get_projection_matrix()));
-    }
+    set_scene_states();
 }
 
 void HighendRenderer::render_shadow_map() {
@@ -132,16 +96,8 @@ void HighendRenderer::render_shadow_map() {
     d.set_render_state(gpu::RenderState::ZENABLE, 1);
     d.set_render_state(gpu::RenderState::ZWRITEENABLE, 1);
 
-    if (Camera* camera = active_camera()) {
-        const float size = DefaultRenderer::light_frustum_size(camera->get_target_distance());
-        light_camera.set_orthographic(size, size, 0.1f, 200.0f);
-        EngineObject* player = g_core != nullptr ? g_core->find_tagged_object(PLAYER_TAG) : nullptr;
-        Vector3 player_at;
-        if (player != nullptr) player_at = position_of(*player);
-        const Vector3 at = DefaultRenderer::light_camera_position(
-            position_of(*camera), player != nullptr ? &player_at : nullptr, size, light->direction);
-        light_camera.set_position(at.x, at.y, at.z, true, 0);
-    }
+    if (Camera* camera = active_camera())
+        DefaultRenderer::aim_light_camera(light_camera, *camera, light->direction);
 
     gpu::Ref<gpu::Surface> colour = sm.shadow_target->get_surface_level(0);
     gpu::Ref<gpu::Surface> depth = sm.shadow_depth_texture->get_surface_level(0);
@@ -159,10 +115,7 @@ void HighendRenderer::render_shadow_map() {
         for (std::uint32_t p = 0; p < passes; ++p) {
             e.begin_pass(p);
             walk_scene(*frustum, [&](const VisiblePart& part) {
-                e.set_matrix(sm.wvp_mtx, to_gpu(part.scale * *part.world * view_projection));
-                e.commit_changes();
-                for (std::uint32_t m = 0; m < part.entry->model->material_count; ++m)
-                    part.mesh->draw_subset(d, m);
+                draw_shadow_caster(d, e, sm.wvp_mtx, part, view_projection);
             });
             e.end_pass();
         }
@@ -178,19 +131,11 @@ void HighendRenderer::render_sky_box() {
 }
 
 PassMatrices HighendRenderer::lighting_pass(Camera& camera, bool drift_clouds) {
-    PassMatrices pass;
-    pass.view = camera.get_view_matrix();
-    pass.projection = camera.get_projection_matrix();
-    pass.eye = position_of(camera);
-    if (shadow_map) {
-        shadow_texture_matrix(shadow_map->texture_bias, &pass.shadow,
-                              shadow_map->light_camera.get(), SHADOW_MAP_SIZE);
-        shadow_texture_matrix(shadow_map->texture_bias, &pass.cloud, shadow_map->cloud_camera.get(),
-                              CLOUD_MAP_SIZE);
-    }
-    if (drift_clouds) soft_scene_cloud_offset += frame_dt * CLOUD_SPEED;
-    matrix4_translation(&pass.cloud_translation, soft_scene_cloud_offset, 0.0f, 0.0f);
-    return pass;
+    if (drift_clouds) soft_scene_cloud_offset += frame_dt * CLOUD_DRIFT_SPEED;
+    if (!shadow_map)
+        return make_pass_matrices(camera, nullptr, nullptr, nullptr, soft_scene_cloud_offset);
+    return make_pass_matrices(camera, shadow_map->texture_bias, shadow_map->light_camera.get(),
+                              shadow_map->cloud_camera.get(), soft_scene_cloud_offset);
 }
 
 void HighendRenderer::render_scene() {
@@ -198,10 +143,7 @@ void HighendRenderer::render_scene() {
     if (camera == nullptr || !main_lighting || !main_lighting->effect) return;
     MainLightingEffect& ml = *main_lighting;
     gpu::Effect& e = *ml.effect;
-    gpu::Device& d = *device();
-    d.set_render_state(gpu::RenderState::ZENABLE, 1);
-    d.set_render_state(gpu::RenderState::ZWRITEENABLE, 1);
-    frustum->build(camera);
+    begin_depth_tested_view(*camera);
     const bool shadowed = features->shadow_map_on && shadow_map && shadow_map->shadow_depth_texture;
     if (!e.set_technique(e.get_technique_by_name(shadowed ? "shadowed_pplight" : "pplight")))
         return;
@@ -236,9 +178,7 @@ void HighendRenderer::render_scene_soft_shadows() {
     MainLightingEffect& ml = *main_lighting;
     gpu::Effect& e = *ml.effect;
     gpu::Device& d = *device();
-    d.set_render_state(gpu::RenderState::ZENABLE, 1);
-    d.set_render_state(gpu::RenderState::ZWRITEENABLE, 1);
-    frustum->build(camera);
+    begin_depth_tested_view(*camera);
     if (!e.set_technique(lighting_techniques[HL_PROJ_SOFT_SHADOWED_PPLIGHT_BUMP])) return;
     std::uint32_t passes = 0;
     if (!e.begin(&passes, 0)) return;

@@ -8,6 +8,7 @@
 #include "kernel/interfaces.h"
 #include "render/highend_renderer.h"
 #include "render/render_device.h"
+#include "render/screen_quad.h"
 #include "render/shadow_sampling.h"
 #include "scene/engine_interface.h"
 
@@ -39,11 +40,7 @@ bool HighendRenderer::run_quad_pass(gpu::Effect& e, gpu::EffectHandle technique,
     gpu::Ref<gpu::Surface> surface = target->get_surface_level(0);
     if (!surface) return false;
     d.set_render_target(0, surface.get());
-    if (!e.set_technique(technique)) return false;
-    std::uint32_t passes = 0;
-    if (!e.begin(&passes, 0)) return false;
-    for (std::uint32_t p = 0; p < passes; ++p) {
-        e.begin_pass(p);
+    return draw_effect_quad(d, e, technique, surface.get(), [&] {
         if (stage0 != nullptr) d.set_texture(0, stage0);
         if (stage1 != nullptr) d.set_texture(1, stage1);
         if (point_sampling) {
@@ -52,25 +49,20 @@ bool HighendRenderer::run_quad_pass(gpu::Effect& e, gpu::EffectHandle technique,
                 d.set_sampler_state(stage, gpu::SamplerState::MINFILTER, gpu::TEXF_POINT);
             }
         }
-        draw_screen_quad(surface.get(), 0.0f, 0.0f, 1.0f, 1.0f);
-        e.end_pass();
-    }
-    e.end();
-    return true;
+    });
+}
+
+void HighendRenderer::set_back_buffer_grid(float spacing) {
+    float offsets[16][2] = {};
+    grid_4x4_offsets(context->device->get_back_buffer_width(),
+                     context->device->get_back_buffer_height(), spacing, offsets);
+    bloom->effect->set_value(bloom->params[BLOOM_SAMPLE_OFFSETS], offsets, sizeof offsets);
 }
 
 void HighendRenderer::down_sample_hdr(gpu::Texture* target) {
     BloomEffect& b = *bloom;
     gpu::Effect& e = *b.effect;
-    const float w = static_cast<float>(context->device->get_back_buffer_width());
-    const float h = static_cast<float>(context->device->get_back_buffer_height());
-    float offsets[16][2] = {};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            offsets[4 * i + j][0] = (static_cast<float>(j) - 1.5f) * 4.0f / w;
-            offsets[4 * i + j][1] = (static_cast<float>(i) - 1.5f) * 4.0f / h;
-        }
-    e.set_value(b.params[BLOOM_SAMPLE_OFFSETS], offsets, sizeof offsets);
+    set_back_buffer_grid(4.0f);
     e.set_texture(b.params[BLOOM_TEX_RENDERTARGET], hdr->scene_texture.get());
     run_quad_pass(e, e.get_technique_by_name("downsample_hdr"), target);
 }
@@ -98,15 +90,7 @@ void HighendRenderer::blur_bloom(std::uint32_t spacing1, float multiplier1, std:
 void HighendRenderer::bloom_low_range() {
     BloomEffect& b = *bloom;
     gpu::Effect& e = *b.effect;
-    const float w = static_cast<float>(context->device->get_back_buffer_width());
-    const float h = static_cast<float>(context->device->get_back_buffer_height());
-    float offsets[16][2] = {};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            offsets[4 * i + j][0] = (static_cast<float>(j) - 1.5f) * 5.0f / w;
-            offsets[4 * i + j][1] = (static_cast<float>(i) - 1.5f) * 5.0f / h;
-        }
-    e.set_value(b.params[BLOOM_SAMPLE_OFFSETS], offsets, sizeof offsets);
+    set_back_buffer_grid(5.0f);
     e.set_texture(b.params[BLOOM_TEX_RENDERTARGET], main_lighting->scene_texture.get());
     run_quad_pass(e, e.get_technique_by_name("downsample_ldr"), b.bloom_target1.get());
     blur_bloom(64, 1.2f, 32, 1.5f, "blur_gauss_ldr", b.bloom_target1.get());
@@ -196,15 +180,7 @@ void HighendRenderer::compose_to_back_buffer() {
         const bool tone_mapped = features->hdr_on && features->hdr_option && bloom_ready &&
                                  hdr->effect && hdr->has_luminance_targets();
         auto quad = [&](gpu::Effect& e, gpu::EffectHandle technique) {
-            if (!e.set_technique(technique)) return;
-            std::uint32_t passes = 0;
-            if (!e.begin(&passes, 0)) return;
-            for (std::uint32_t p = 0; p < passes; ++p) {
-                e.begin_pass(p);
-                draw_screen_quad(back, 0.0f, 0.0f, 1.0f, 1.0f);
-                e.end_pass();
-            }
-            e.end();
+            draw_effect_quad(d, e, technique, back);
         };
         if (tone_mapped) {
             HdrEffect& h = *hdr;

@@ -1,9 +1,12 @@
 #include "render/lit_material.h"
 
 #include "render/default_renderer.h"
+#include "render/effects/effect_holders.h"
 #include "render/gpu_math.h"
 #include "render/render_handles.h"
+#include "render/shadow_sampling.h"
 #include "render/visible_part.h"
+#include "scene/camera.h"
 #include "scene/mesh_part.h"
 #include "scene/resource_handles.h"
 
@@ -111,4 +114,18 @@ void draw_lit_materials(gpu::Device& d, const MainLightingEffect& ml, const Mate
             part.mesh->draw_subset(d, m);
         }
     }
+}
+
+PassMatrices make_pass_matrices(Camera& camera, float* texture_bias, Camera* light_camera,
+                                Camera* cloud_camera, float cloud_offset) {
+    PassMatrices pass;
+    pass.view = camera.get_view_matrix();
+    pass.projection = camera.get_projection_matrix();
+    pass.eye = object_position(camera);
+    if (texture_bias != nullptr) {
+        shadow_texture_matrix(texture_bias, &pass.shadow, light_camera, SHADOW_MAP_SIZE);
+        shadow_texture_matrix(texture_bias, &pass.cloud, cloud_camera, CLOUD_MAP_SIZE);
+    }
+    matrix4_translation(&pass.cloud_translation, cloud_offset, 0.0f, 0.0f);
+    return pass;
 }

@@ -15,6 +15,8 @@ struct MaterialLighting;
 struct VisiblePart;
 
 // What every part of a lighting pass is drawn with besides its own transform.
+class Camera;
+
 struct PassMatrices {
     const Matrix4* view = nullptr;
     const Matrix4* projection = nullptr;
@@ -23,6 +25,15 @@ struct PassMatrices {
     Matrix4 cloud;              // world to cloud texture
     Matrix4 cloud_translation;  // the clouds' drift
 };
+
+// How fast the projected clouds drift along x, in texture units a second.
+constexpr float CLOUD_DRIFT_SPEED = 0.5f;
+
+// The camera's matrices and eye for one lighting pass, the shadow and cloud
+// projections of the light cameras (left as they are without a
+// `texture_bias`) and the clouds' drift to `cloud_offset`.
+PassMatrices make_pass_matrices(Camera& camera, float* texture_bias, Camera* light_camera,
+                                Camera* cloud_camera, float cloud_offset);
 
 // The part's transforms, and the light (and the mirrored fill light, when
 // the effect has one) and the eye in the part's object space.

@@ -1,8 +1,10 @@
 #include "render/renderer.h"
 
+#include "backend/gpu/device.h"
 #include "kernel/interfaces.h"
 #include "kernel/repository.h"
 #include "kernel/results.h"
+#include "render/gpu_math.h"
 #include "render/particles/particle_effect_library.h"
 #include "render/render_device.h"
 #include "render/view_frustum.h"
@@ -63,4 +65,30 @@ void Renderer::create_particles() {
     if (!features->particle_effects_on) return;
     particles = std::make_unique<ParticleEffectLibrary>();
     particles->bind_device(device());
+}
+
+void Renderer::set_scene_states() {
+    gpu::Device& d = *device();
+    d.set_sampler_state(0, gpu::SamplerState::MAXANISOTROPY, 8);
+    d.set_sampler_state(0, gpu::SamplerState::MINFILTER, gpu::TEXF_ANISOTROPIC);
+    d.set_sampler_state(0, gpu::SamplerState::MAGFILTER, gpu::TEXF_LINEAR);
+    d.set_sampler_state(0, gpu::SamplerState::MIPFILTER, gpu::TEXF_LINEAR);
+    d.set_sampler_state(1, gpu::SamplerState::MINFILTER, gpu::TEXF_LINEAR);
+    d.set_sampler_state(1, gpu::SamplerState::MAGFILTER, gpu::TEXF_LINEAR);
+    d.set_sampler_state(1, gpu::SamplerState::MIPFILTER, gpu::TEXF_LINEAR);
+    d.set_texture_stage_state(0, gpu::TextureStageState::COLOROP, gpu::TOP_MODULATE);
+    d.set_texture_stage_state(0, gpu::TextureStageState::COLORARG1, gpu::TA_TEXTURE);
+    d.set_texture_stage_state(0, gpu::TextureStageState::COLORARG2, gpu::TA_DIFFUSE);
+    d.set_texture_stage_state(1, gpu::TextureStageState::COLOROP, gpu::TOP_DISABLE);
+    if (Camera* camera = active_camera()) {
+        d.set_transform(gpu::TransformType::VIEW, to_gpu(*camera->get_view_matrix()));
+        d.set_transform(gpu::TransformType::PROJECTION, to_gpu(*camera->get_projection_matrix()));
+    }
+}
+
+void Renderer::begin_depth_tested_view(Camera& camera) {
+    gpu::Device& d = *device();
+    d.set_render_state(gpu::RenderState::ZENABLE, 1);
+    d.set_render_state(gpu::RenderState::ZWRITEENABLE, 1);
+    frustum->build(&camera);
 }

@@ -78,6 +78,11 @@ protected:
     Camera* active_camera() const;
     // Makes the particle library, bound to the device, when the features ask for particles.
     void create_particles();
+    // The sampler and texture-stage states every scene starts from, and the
+    // active camera's view and projection on the device's transforms.
+    void set_scene_states();
+    // Depth testing and writing on, and the frustum culled against `camera`.
+    void begin_depth_tested_view(Camera& camera);
 
     RenderContext* context = nullptr;
     std::unique_ptr<RenderFeatures> features;

@@ -25,3 +25,18 @@ void draw_screen_quad(gpu::Device& device, gpu::Surface* target, float u_min, fl
     device.draw_primitive_up(gpu::PrimitiveType::TRIANGLESTRIP, 2, quad, sizeof quad[0]);
     device.set_render_state(gpu::RenderState::ZENABLE, 1);
 }
+
+bool draw_effect_quad(gpu::Device& device, gpu::Effect& effect, gpu::EffectHandle technique,
+                      gpu::Surface* target, const std::function<void()>& in_pass) {
+    if (!effect.set_technique(technique)) return false;
+    std::uint32_t passes = 0;
+    if (!effect.begin(&passes, 0)) return false;
+    for (std::uint32_t p = 0; p < passes; ++p) {
+        effect.begin_pass(p);
+        if (in_pass) in_pass();
+        draw_screen_quad(device, target, 0.0f, 0.0f, 1.0f, 1.0f);
+        effect.end_pass();
+    }
+    effect.end();
+    return true;
+}

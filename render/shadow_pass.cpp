@@ -1,5 +1,10 @@
 #include "render/shadow_pass.h"
 
+#include "render/gpu_math.h"
+#include "render/render_handles.h"
+#include "render/visible_part.h"
+#include "scene/mesh_part.h"
+
 void begin_shadow_pass(gpu::Device& device, float depth_bias, float slope_scale_bias,
                        std::uint32_t size, gpu::Ref<gpu::Surface>* saved_target,
                        gpu::Ref<gpu::Surface>* saved_depth, gpu::Surface* colour_surface,
@@ -36,4 +41,15 @@ void end_shadow_pass(gpu::Device& device, std::uint32_t width, std::uint32_t hei
     device.set_render_state(gpu::RenderState::COLORWRITEENABLE, 0xF);
     if (saved_depth != nullptr) saved_depth->reset();
     if (saved_target != nullptr) saved_target->reset();
+}
+
+void draw_shadow_caster(gpu::Device& device, gpu::Effect& effect, gpu::EffectHandle wvp_mtx,
+                        const VisiblePart& part, const Matrix4& view_projection) {
+    Matrix4 world, wvp;
+    matrix4_multiply(&world, &part.scale, part.world);
+    matrix4_multiply(&wvp, &world, &view_projection);
+    effect.set_matrix(wvp_mtx, to_gpu(wvp));
+    effect.commit_changes();
+    for (std::uint32_t m = 0; m < part.entry->model->material_count; ++m)
+        part.mesh->draw_subset(device, m);
 }

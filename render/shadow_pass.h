@@ -6,6 +6,10 @@
 #include <cstdint>
 
 #include "backend/gpu/device.h"
+#include "backend/gpu/effect.h"
+#include "scene/matrix4.h"
+
+struct VisiblePart;
 
 // Saves render target 0 and the depth surface, binds the shadow surfaces,
 // clears them (depth only with a depth texture, else colour to white as
@@ -21,3 +25,8 @@ void begin_shadow_pass(gpu::Device& device, float depth_bias, float slope_scale_
 // the saved surfaces, and drops the saved references.
 void end_shadow_pass(gpu::Device& device, std::uint32_t width, std::uint32_t height,
                      gpu::Ref<gpu::Surface>* saved_target, gpu::Ref<gpu::Surface>* saved_depth);
+
+// One caster in the shadow pass: every material of the part with its
+// world-view-projection on `wvp_mtx`, inside the effect's current pass.
+void draw_shadow_caster(gpu::Device& device, gpu::Effect& effect, gpu::EffectHandle wvp_mtx,
+                        const VisiblePart& part, const Matrix4& view_projection);

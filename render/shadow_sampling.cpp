@@ -54,13 +54,18 @@ void gauss_blur_5x5_offsets(std::uint32_t width, std::uint32_t height, float off
     for (int n = 0; n < k; ++n) weights[n] = static_cast<float>(multiplier * (weights[n] / sum));
 }
 
-void downsample_4x4_offsets(std::uint32_t width, std::uint32_t height, float offsets[16][2]) {
+void grid_4x4_offsets(std::uint32_t width, std::uint32_t height, float spacing,
+                      float offsets[16][2]) {
     if (width == 0 || height == 0 || offsets == nullptr) return;
-    const float du = 4.0f / static_cast<float>(width);
-    const float dv = 4.0f / static_cast<float>(height);
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(height);
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) {
-            offsets[4 * r + c][0] = (static_cast<float>(c) - 1.5f) * du;
-            offsets[4 * r + c][1] = (static_cast<float>(r) - 1.5f) * dv;
+            offsets[4 * r + c][0] = (static_cast<float>(c) - 1.5f) * spacing / w;
+            offsets[4 * r + c][1] = (static_cast<float>(r) - 1.5f) * spacing / h;
         }
+}
+
+void downsample_4x4_offsets(std::uint32_t width, std::uint32_t height, float offsets[16][2]) {
+    grid_4x4_offsets(width, height, 4.0f, offsets);
 }

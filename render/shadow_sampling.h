@@ -20,5 +20,10 @@ void shadow_texture_matrix(float* texture_bias, Matrix4* out, Camera* camera, in
 void gauss_blur_5x5_offsets(std::uint32_t width, std::uint32_t height, float offsets[16][2],
                             float weights[16], float multiplier);
 
+// A 4 x 4 grid centred on (0, 0) in steps of `spacing` texels of the given
+// size, row by row. Nothing for a zero size.
+void grid_4x4_offsets(std::uint32_t width, std::uint32_t height, float spacing,
+                      float offsets[16][2]);
+
 // A 4 x 4 grid centred on (0, 0) in steps of four texels of the given size.
 void downsample_4x4_offsets(std::uint32_t width, std::uint32_t height, float offsets[16][2]);

@@ -80,3 +80,9 @@ bool visible_part(ObjectParts& parts, std::uint32_t p, const PartStretch& stretc
     out->mesh = mesh;
     return true;
 }
+
+Vector3 object_position(EngineObject& object) {
+    Vector3 p;
+    object.get_position(&p.x, &p.y, &p.z, 0);
+    return p;
+}

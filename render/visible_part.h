@@ -4,9 +4,14 @@
 // frustum. Ropes of one type are drawn from a unit model stretched to their
 // length.
 
+#include <cstddef>
 #include <cstdint>
 
+#include "kernel/core_interface.h"
+#include "kernel/interfaces.h"
+#include "scene/actor.h"
 #include "scene/matrix4.h"
+#include "scene/object_parts.h"
 
 class Actor;
 class ClothGrid;
@@ -72,5 +77,31 @@ void for_each_visible_part(ObjectParts& parts, const ViewFrustum& frustum, float
     for (std::uint32_t p = 0; p < count; ++p) {
         if (visible_part(parts, p, stretch, frustum, &part))
             draw(static_cast<const VisiblePart&>(part));
+    }
+}
+
+// Where the object is in the world.
+Vector3 object_position(EngineObject& object);
+
+// Calls `draw` with every visible part of every visible object of the scene,
+// in the core's order. With `mark_drawn` each object's `part_flags` end up 1
+// for the parts drawn and 0 for the others.
+template <class Draw>
+void for_each_visible_scene_part(const ViewFrustum& frustum, float rope_cull_scale, Draw&& draw,
+                                 bool mark_drawn = false) {
+    if (g_core == nullptr) return;
+    g_core->begin_iteration();
+    while (EngineObject* object = g_core->next_object()) {
+        Actor* actor = visible_actor(object);
+        if (actor == nullptr) continue;
+        ObjectParts& parts = *actor->parts;
+        if (mark_drawn) parts.part_flags.assign(parts.part_flags.size(), 0);
+        for_each_visible_part(parts, frustum, rope_cull_scale, [&](const VisiblePart& part) {
+            if (mark_drawn) {
+                const auto i = static_cast<std::size_t>(part.world - parts.world_transforms.data());
+                if (i < parts.part_flags.size()) parts.part_flags[i] = 1;
+            }
+            draw(part);
+        });
     }
 }

@@ -10,13 +10,7 @@
 
 namespace {
 
-constexpr const char* CLOUD_TEXTURE = "data/shaders/moln.dds";
-constexpr const char* ENV_TEXTURE = "data/shaders/envmap2.dds";
 constexpr const char* PROJECTED_TEXTURE = "data/shaders/knottrig.dds";
-constexpr float DEPTH_BIAS = 0.00004f;
-constexpr float SLOPE_SCALE_BIAS = 1.8f;
-constexpr float SHADOW_CAMERA_DISTANCE = 10.0f;
-constexpr float CLOUD_CAMERA_DISTANCE = 30.0f;
 // White in every channel: the luminance starts out at 1, not at black.
 constexpr gpu::Color LUMINANCE_START = 0xFFFFFFFF;
 constexpr gpu::Color SCALED_SCENE_START = 0x80FF8080;
@@ -34,10 +28,6 @@ constexpr SceneFormat SCENE_FORMATS[] = {
 bool renderable(const HighendSetupContext& context, gpu::Format format) {
     return context.render_device != nullptr &&
            context.render_device->supports_render_target_format(gpu::Format::X8R8G8B8, format);
-}
-
-void set_colour(gpu::Effect& effect, gpu::EffectHandle h, float r, float g, float b, float a) {
-    effect.set_vector(h, {r, g, b, a});
 }
 
 // Step 2 of the HDR set-up onwards, with the measurement: false leaves flag 3 to the caller.
@@ -116,32 +106,20 @@ std::uint32_t setup_hdr(const HighendSetupContext& context, HdrEffect* holder) {
 
 std::uint32_t setup_highend_bloom(const EffectSetupContext& context, BloomEffect* holder) {
     if (!can_set_up(context, holder)) return RESULT_FAIL;
-    gpu::Device& d = *context.device;
     holder->release();
     *holder = BloomEffect{};
-    holder->bloom_target1 = square_target(d, HIGHEND_BLOOM_TARGET_SIZE, gpu::Format::A8B8G8R8);
-    holder->bloom_target2 = square_target(d, HIGHEND_BLOOM_TARGET_SIZE, gpu::Format::A8B8G8R8);
     // A bloom without its targets would render into nothing.
-    if (!holder->bloom_target1 || !holder->bloom_target2 ||
-        !open_setup_effect(&d, HIGHEND_BLOOM_FILE, &holder->effect)) {
+    if (!create_bloom_targets(*context.device, HIGHEND_BLOOM_TARGET_SIZE, holder)) {
         context.features->bloom_on = false;
         return RESULT_FAIL;
     }
-    look_up_parameters(*holder->effect, BLOOM_PARAM_NAMES, BLOOM_PARAM_COUNT, holder->params);
+    if (!open_bloom_effect(context, HIGHEND_BLOOM_FILE, holder)) return RESULT_FAIL;
     return RESULT_OK;
 }
 
 std::uint32_t setup_highend_post_process(const EffectSetupContext& context,
                                          PostProcessEffect* holder) {
-    if (!can_set_up(context, holder)) return RESULT_FAIL;
-    holder->release();
-    *holder = PostProcessEffect{};
-    if (!open_setup_effect(context.device, HIGHEND_POST_PROCESS_FILE, &holder->effect)) {
-        context.features->post_process_on = false;
-        return RESULT_FAIL;
-    }
-    look_up_parameters(*holder->effect, POST_PROCESS_PARAM_NAMES, PP_PARAM_COUNT, holder->params);
-    return RESULT_OK;
+    return setup_post_process_effect(context, HIGHEND_POST_PROCESS_FILE, holder);
 }
 
 std::uint32_t setup_highend_shadow_map(const EffectSetupContext& context,
@@ -157,18 +135,15 @@ std::uint32_t setup_highend_shadow_map(const EffectSetupContext& context,
         context.features->shadow_map_on = false;
         return RESULT_FAIL;
     }
-    if (!open_setup_effect(&d, HIGHEND_SHADOW_MAP_FILE, &holder->effect)) {
-        // Without its effect the shadow pass cannot run: say so through the flag.
-        context.features->shadow_map_on = false;
+    if (!open_shadow_map_effect(context, HIGHEND_SHADOW_MAP_FILE, &holder->effect,
+                                &holder->wvp_mtx))
         return RESULT_FAIL;
-    }
-    holder->wvp_mtx = holder->effect->get_parameter_by_name("g_wvp_mtx");
-    holder->depth_bias = DEPTH_BIAS;
-    holder->slope_scale_bias = SLOPE_SCALE_BIAS;
+    holder->depth_bias = SHADOW_DEPTH_BIAS;
+    holder->slope_scale_bias = SHADOW_SLOPE_SCALE_BIAS;
     holder->light_camera.reset(make_light_camera(context.light_direction, SHADOW_CAMERA_DISTANCE));
     holder->cloud_camera.reset(make_light_camera(context.light_direction, CLOUD_CAMERA_DISTANCE));
     fill_texture_bias(holder->texture_bias);
-    load_texture_file(&d, CLOUD_TEXTURE, &holder->cloud_texture);
+    load_texture_file(&d, CLOUD_TEXTURE_FILE, &holder->cloud_texture);
     return RESULT_OK;
 }
 
@@ -177,30 +152,15 @@ std::uint32_t setup_highend_main_lighting(const EffectSetupContext& context,
                                           gpu::EffectHandle (&techniques)[HL_TECHNIQUE_COUNT]) {
     for (auto& t : techniques) t = nullptr;
     if (!can_set_up(context, holder)) return RESULT_FAIL;
-    gpu::Device& d = *context.device;
     RenderFeatures& f = *context.features;
-    holder->release();
-    *holder = MainLightingEffect{};
-    if (!open_setup_effect(&d, HIGHEND_MAIN_LIGHTING_FILE, &holder->effect)) return RESULT_FAIL;
+    if (!open_main_lighting(context, HIGHEND_MAIN_LIGHTING_FILE, holder)) return RESULT_FAIL;
     gpu::Effect& e = *holder->effect;
-    look_up_parameters(e, MAIN_LIGHTING_PARAM_NAMES, ML_PARAM_COUNT, holder->params);
     for (std::uint32_t i = 0; i < HL_TECHNIQUE_COUNT; ++i)
         techniques[i] = e.get_technique_by_name(HIGHEND_LIGHTING_TECHNIQUE_NAMES[i]);
     holder->techniques[ML_SKYBOX] = techniques[HL_SKYBOX];
-    holder->use_normal_map = e.get_parameter_by_name("g_use_normal_map");
     // This path's frame never binds the projected texture; it is kept as loaded.
     gpu::Ref<gpu::Texture> projected;
-    load_texture_file(&d, PROJECTED_TEXTURE, &projected);
-    load_texture_file(&d, ENV_TEXTURE, &holder->env_texture);
-
-    set_colour(e, holder->params[ML_AMB_LIGHT_COLOR], 0.4f, 0.5f, 0.6f, 1.0f);
-    set_colour(e, holder->params[ML_DIFF_LIGHT_COLOR], 1.0f, 0.85f, 0.65f, 1.0f);
-    if (!f.hdr_on)
-        set_colour(e, holder->params[ML_SPEC_LIGHT_COLOR], 1.0f, 0.9f, 0.75f, 1.0f);
-    else if (!f.hdr_option)
-        set_colour(e, holder->params[ML_SPEC_LIGHT_COLOR], 1.5f, 1.35f, 1.125f, 1.5f);
-    else
-        set_colour(e, holder->params[ML_SPEC_LIGHT_COLOR], 2.0f, 1.8f, 1.5f, 2.0f);
+    load_texture_file(context.device, PROJECTED_TEXTURE, &projected);
 
     const bool wants_target = f.bloom_on || f.scene_target_request || f.effect_slot_5 ||
                               f.effect_slot_7 || f.post_process_on;
@@ -209,20 +169,11 @@ std::uint32_t setup_highend_main_lighting(const EffectSetupContext& context,
     // into the back buffer.
     const bool can_compose = f.post_process_on || (f.hdr_on && f.hdr_option && f.bloom_on);
     if (!wants_target || !can_compose) return RESULT_OK;
-    f.scene_to_target = true;
-    if (f.hdr_on) return RESULT_OK;  // the HDR holder's scene target is used
-    holder->target_width = context.back_buffer_width;
-    holder->target_height = context.back_buffer_height;
-    holder->scene_texture =
-        d.create_texture(holder->target_width, holder->target_height, 1, gpu::USAGE_RENDERTARGET,
-                         gpu::Format::A8B8G8R8, gpu::Pool::DEFAULT);
-    holder->scene_depth = d.create_depth_stencil_surface(holder->target_width,
-                                                         holder->target_height, gpu::Format::D24S8);
-    if (!holder->scene_texture || !holder->scene_depth) {
-        holder->scene_texture.reset();
-        holder->scene_depth.reset();
-        f.scene_to_target = false;
-        return RESULT_FAIL;
+    if (f.hdr_on) {
+        f.scene_to_target = true;  // the HDR holder's scene target is used
+        return RESULT_OK;
     }
+    if (!create_scene_target(context, holder)) return RESULT_FAIL;
+    f.scene_to_target = true;
     return RESULT_OK;
 }

@@ -17,50 +17,7 @@ namespace {
 
 using effects_test::g_limits;
 
-class DefaultRendererTest : public effects_test::DefaultRendererFixture {
-protected:
-    // The techniques begun during a frame, in order.
-    std::vector<std::string> frame_techniques() {
-        device().clear_calls();
-        renderer->render(0.05f);
-        std::vector<std::string> out;
-        for (const gpu::RecordedCall* c : device().calls_of(gpu::CallKind::MARKER)) {
-            const std::string& t = c->text;
-            const auto at = t.find(" technique ");
-            if (at != std::string::npos && t.size() > 6 &&
-                t.compare(t.size() - 6, 6, " begin") == 0)
-                out.push_back(t.substr(at + 11, t.size() - 6 - at - 11));
-        }
-        return out;
-    }
-
-    // A sky box whose cube has one triangle per face.
-    void give_sky_box() {
-        sky.cube = gpu::Mesh::create(
-            RenderSkyBoxHandle::FACE_COUNT, 3,
-            {gpu::VertexElement{0, 0, gpu::DeclType::FLOAT3, gpu::DeclUsage::POSITION, 0}});
-        ASSERT_TRUE(sky.cube);
-        std::uint16_t* indices = sky.cube->lock_index_buffer();
-        std::vector<gpu::AttributeRange> table;
-        for (std::uint32_t f = 0; f < RenderSkyBoxHandle::FACE_COUNT; ++f) {
-            for (std::uint16_t k = 0; k < 3; ++k) indices[3 * f + k] = k;
-            sky.cube->lock_attribute_buffer()[f] = f;
-            table.push_back(gpu::AttributeRange{f, f, 1, 0, 3});
-        }
-        sky.cube->unlock_index_buffer();
-        sky.cube->set_attribute_table(table);
-        context.sky_box = &sky;
-    }
-
-    void publish_camera() {
-        camera.set_position(0.0f, 2.0f, -6.0f, true, 0);
-        camera.look_at(0.0f, 0.0f, 0.0f, 0);
-        repository.set_pointer("Active - Camera", static_cast<EngineObject*>(&camera));
-    }
-
-    RenderSkyBoxHandle sky;
-    Camera camera;
-};
+using DefaultRendererTest = effects_test::DefaultRendererFixture;
 
 TEST_F(DefaultRendererTest, DefaultFlagsMakeEveryHolderAndTheSceneTarget) {
     init();

@@ -20,27 +20,12 @@
 
 namespace {
 
-// A one-triangle mesh per material, three materials.
-gpu::Ref<gpu::Mesh> three_subset_mesh() {
-    auto mesh = gpu::Mesh::create(3, 3, gpu::model_vertex_layout());
-    std::uint16_t* indices = mesh->lock_index_buffer();
-    std::vector<gpu::AttributeRange> table;
-    for (std::uint32_t f = 0; f < 3; ++f) {
-        for (std::uint16_t k = 0; k < 3; ++k) indices[3 * f + k] = k;
-        mesh->lock_attribute_buffer()[f] = f;
-        table.push_back(gpu::AttributeRange{f, f, 1, 0, 3});
-    }
-    mesh->unlock_index_buffer();
-    mesh->set_attribute_table(table);
-    return mesh;
-}
-
 // One actor 3 units ahead of the camera, drawn with a three-material model
 // whose material type ids are 7 (floor), 22 (air ball) and 0 (not drawn).
 class DefaultSceneTest : public effects_test::DefaultRendererFixture {
 protected:
     DefaultSceneTest() {
-        model.mesh = three_subset_mesh();
+        model.mesh = effects_test::three_subset_mesh();
         model.material_count = 3;
         model.material_type_ids = new std::uint32_t[3]{7, 22, 0};
         model_actor = std::make_unique<render_test::ModelActor>(&model, Vector3(0.0f, 0.0f, 3.0f),

@@ -1,21 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string>
 #include <vector>
 
-#include "backend/gpu/effect.h"
-#include "backend/gpu/recording_device.h"
-
-using namespace gpu;
+#include "tests/effects/shipped_effects.h"
 
 namespace {
 
-struct ShippedEffect {
-    const char* file;
-    std::vector<const char*> parameters;
-    std::vector<const char*> techniques;
-};
+using namespace effects_test;
 
 // Every name the renderer binds or selects in each file of the default path.
 const std::vector<ShippedEffect>& shipped() {
@@ -44,43 +35,11 @@ const std::vector<ShippedEffect>& shipped() {
     return effects;
 }
 
-std::string shader_path(const char* file) {
-    const char* root = std::getenv("ZORELS_SOURCE_DIR");
-    return std::string(root != nullptr ? root : ".") + "/data/shaders/default/" + file;
-}
-
-void check_names(const Effect& effect, const ShippedEffect& e) {
-    for (const char* p : e.parameters)
-        EXPECT_NE(effect.get_parameter_by_name(p), nullptr) << e.file << " lacks " << p;
-    for (const char* t : e.techniques) {
-        EffectHandle h = effect.get_technique_by_name(t);
-        EXPECT_NE(h, nullptr) << e.file << " lacks " << t;
-        EXPECT_GE(effect.pass_count(h), 1u);
-    }
-}
-
 TEST(EffectContent, EveryShippedFileParsesAndDeclaresItsNames) {
-    auto device = Ref<RecordingDevice>::adopt(new RecordingDevice());
-    for (const auto& e : shipped()) {
-        std::string errors;
-        auto effect = Effect::create_from_file(*device, shader_path(e.file), &errors);
-        ASSERT_TRUE(effect) << errors;
-        check_names(*effect, e);
-    }
+    expect_shipped_names("default", shipped());
 }
 
 // The GLSL of every pass compiles and links on the OpenGL device.
-TEST(EffectContent, EveryPassLinksOnTheGlDevice) {
-    DeviceOptions options;
-    options.present.width = 8;
-    options.present.height = 8;
-    auto device = create_device(options);
-    ASSERT_TRUE(device) << "no OpenGL 3.3 core device";
-    for (const auto& e : shipped()) {
-        std::string errors;
-        auto effect = Effect::create_from_file(*device, shader_path(e.file), &errors);
-        EXPECT_TRUE(effect) << errors;
-    }
-}
+TEST(EffectContent, EveryPassLinksOnTheGlDevice) { expect_every_pass_links("default", shipped()); }
 
 }  // namespace

@@ -1,23 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "backend/gpu/effect.h"
-#include "backend/gpu/recording_device.h"
 #include "render/effects/effect_holders.h"
 #include "render/effects/highend_holders.h"
+#include "tests/effects/shipped_effects.h"
 
 using namespace gpu;
 
 namespace {
 
-struct ShippedEffect {
-    const char* file;
-    std::vector<const char*> parameters;
-    std::vector<const char*> techniques;
-};
+using namespace effects_test;
 
 std::vector<const char*> names(const char* const* list, std::uint32_t count) {
     return std::vector<const char*>(list, list + count);
@@ -47,45 +41,20 @@ const std::vector<ShippedEffect>& shipped() {
     return effects;
 }
 
-std::string shader_path(const char* file) {
-    const char* root = std::getenv("ZORELS_SOURCE_DIR");
-    return std::string(root != nullptr ? root : ".") + "/data/shaders/highend/" + file;
-}
-
 TEST(HighendEffectContent, EveryShippedFileParsesAndDeclaresItsNames) {
-    auto device = Ref<RecordingDevice>::adopt(new RecordingDevice());
-    for (const auto& e : shipped()) {
-        SCOPED_TRACE(e.file);
-        std::string errors;
-        auto effect = Effect::create_from_file(*device, shader_path(e.file), &errors);
-        ASSERT_TRUE(effect) << errors;
-        for (const char* p : e.parameters)
-            EXPECT_NE(effect->get_parameter_by_name(p), nullptr) << p;
-        for (const char* t : e.techniques) {
-            EffectHandle h = effect->get_technique_by_name(t);
-            EXPECT_NE(h, nullptr) << t;
-            EXPECT_GE(effect->pass_count(h), 1u) << t;
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(expect_shipped_names("highend", shipped()));
     // This path has no fill light.
+    auto device = Ref<RecordingDevice>::adopt(new RecordingDevice());
     std::string errors;
-    auto lighting = Effect::create_from_file(*device, shader_path("main_lighting.fx"), &errors);
+    auto lighting = Effect::create_from_file(
+        *device, shipped_shader_path("highend", "main_lighting.fx"), &errors);
     ASSERT_TRUE(lighting);
     EXPECT_EQ(lighting->get_parameter_by_name("g_light_dir2"), nullptr);
 }
 
 // The GLSL of every pass compiles and links on the OpenGL device.
 TEST(HighendEffectContent, EveryPassLinksOnTheGlDevice) {
-    DeviceOptions options;
-    options.present.width = 8;
-    options.present.height = 8;
-    auto device = create_device(options);
-    ASSERT_TRUE(device) << "no OpenGL 3.3 core device";
-    for (const auto& e : shipped()) {
-        std::string errors;
-        auto effect = Effect::create_from_file(*device, shader_path(e.file), &errors);
-        EXPECT_TRUE(effect) << e.file << ": " << errors;
-    }
+    expect_every_pass_links("highend", shipped());
 }
 
 }  // namespace

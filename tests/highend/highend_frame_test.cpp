@@ -181,26 +181,11 @@ TEST_F(HighendFrameTest, HoldingNumpad9BrightensTheToneMappedPicture) {
     EXPECT_NEAR(HighendRenderer::middle_gray_level, 0.6 * std::pow(1.01, 100), 1e-4);
 }
 
-// A one-triangle mesh per material, three materials.
-gpu::Ref<gpu::Mesh> three_subset_mesh() {
-    auto mesh = gpu::Mesh::create(3, 3, gpu::model_vertex_layout());
-    std::uint16_t* indices = mesh->lock_index_buffer();
-    std::vector<gpu::AttributeRange> table;
-    for (std::uint32_t f = 0; f < 3; ++f) {
-        for (std::uint16_t k = 0; k < 3; ++k) indices[3 * f + k] = k;
-        mesh->lock_attribute_buffer()[f] = f;
-        table.push_back(gpu::AttributeRange{f, f, 1, 0, 3});
-    }
-    mesh->unlock_index_buffer();
-    mesh->set_attribute_table(table);
-    return mesh;
-}
-
 // An actor 3 units ahead of the camera with a three-material model, and one behind it.
 class HighendSceneTest : public HighendFrameTest {
 protected:
     HighendSceneTest() {
-        model.mesh = three_subset_mesh();
+        model.mesh = effects_test::three_subset_mesh();
         model.material_count = 3;
         model.material_type_ids = new std::uint32_t[3]{7, 7, 16};
         ahead = std::make_unique<render_test::ModelActor>(&model, Vector3(0.0f, 0.0f, 3.0f),
