@@ -178,16 +178,27 @@ void emit_machine_models(ModelSink& sink) {
         sink.emit("cannon_stand", m);
     }
     {
-        // Barrel along z: the muzzle points to -z, the breech to +z; a ball is
-        // held at z -0.8 inside the bore (radius 0.26).
+        // Barrel along z, the muzzle to -z. The lid pivots at the origin and
+        // swings the ball along a 0.5 circle through the space below and in
+        // front of it, and a ball rolls in from either side at z -0.5; the ball
+        // is then held at z -0.8 and leaves through the bore (radius 0.26). So
+        // the bore opens at z -1.05, the breech starts at z +0.35, and between
+        // them only a strap over the top and the trunnion pin at the pivot,
+        // both clear of the ball. The level collides with this mesh, so what is
+        // open here is open to the ball. The breech's length balances the
+        // muzzle about the pin and it sits a little low, so that the barrel
+        // hangs level on its trunnions instead of tipping.
         Mesh m = mesh_with({"shinymetal", "dullmetal"});
         const Transform az = along_z();
-        add_lathe(m, az,
-                  {{0.26f, 1.3f}, {0.34f, 1.3f}, {0.3f, -0.4f}, {0.26f, -0.4f}, {0.26f, 1.3f}}, 28,
-                  0, false);
-        add_sphere(m, at(0, 0, -0.4f), 0.3f, 24, 12, [](float) { return 0; });
+        add_lathe(
+            m, az,
+            {{0.34f, -1.75f}, {0.34f, -1.05f}, {0.26f, -1.05f}, {0.26f, -1.75f}, {0.34f, -1.75f}},
+            28, 0, false);
+        add_torus(m, az.then(at(0, 0, -1.72f)), 0.34f, 0.04f, 28, 8, 1);
+        add_box(m, at(0, 0.42f, -0.35f), {0.07f, 0.04f, 0.7f}, 1);
+        add_cylinder(m, az.then(at(0, -0.05f, 0)), 0.3f, 0.35f, 1.14f, 28, 0);
+        add_sphere(m, at(0, -0.05f, 1.22f), 0.1f, 16, 8, [](float) { return 1; });
         add_cylinder(m, along_x(), 0.06f, -0.4f, 0.4f, 12, 1);
-        add_torus(m, az.then(at(0, 0, -1.25f)), 0.33f, 0.03f, 28, 8, 1);
         sink.emit("cannon_barrel", m);
     }
     {

@@ -1,0 +1,224 @@
+// Level 5's cannon and hover platform in the whole program, as it runs them:
+// the packed level's own set-ups, placements and models on the real physics.
+// The ball is rolled along the cannon's approach and fired, and set on the
+// hover in the lower tier. Skipped while the packed level has neither.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "backend/window/window_system.h"
+#include "game/actors/cannon.h"
+#include "game/actors/hover.h"
+#include "game/player.h"
+#include "game/player_state.h"
+#include "game/target_interface.h"
+#include "kernel/core_interface.h"
+#include "kernel/core_services.h"
+#include "kernel/factory.h"
+#include "kernel/interfaces.h"
+#include "kernel/kernel.h"
+#include "kernel/repository.h"
+#include "kernel/run_mode.h"
+#include "kernel/startup.h"
+#include "physic/physic_object.h"
+#include "scene/engine_interface.h"
+#include "scene/object_parts.h"
+#include "tests/fixtures/scripted_input.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr float FRAME_TIME = 0.05f;
+constexpr std::uint16_t CANNON_ID = 94;
+constexpr std::uint16_t HOVER_ID = 96;
+
+class Level5CannonHover : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* binary = std::getenv("ZORELS_BINARY_DIR");
+        const fs::path bin = fs::path(binary != nullptr ? binary : "../..") / "bin";
+        if (!fs::exists(bin / "kelvane.bod")) GTEST_SKIP() << "no archive in " << bin;
+        previous_ = fs::current_path();
+        folder_ = previous_ / "level5_cannon_hover_run";
+        fs::create_directories(folder_);
+        for (const char* file : {"kelvane.bod", "tex_sizes.cfg"}) {
+            fs::remove(folder_ / file);
+            if (fs::exists(bin / file))
+                fs::create_symlink(fs::absolute(bin / file), folder_ / file);
+        }
+        // Tutorial off, the simplest render path, the smallest screen.
+        const unsigned char settings[13] = {0, 1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0};
+        std::ofstream(folder_ / "settings.cfg", std::ios::binary)
+            .write(reinterpret_cast<const char*>(settings), sizeof settings);
+        fs::current_path(folder_);
+
+        unbind_interfaces();
+        kernel_ = new Kernel();
+        Repository* repository = nullptr;
+        static char instance;
+        ASSERT_TRUE(create_core_services(kernel_, &repository, &instance));
+        kernel_->register_interface("InputInterface", new ObjectFactory<fixtures::ScriptedInput>(),
+                                    true);
+        register_modules(kernel_);
+        core_ = static_cast<CoreInterface*>(kernel_->acquire_interface("CoreInterface"));
+        ASSERT_NE(core_, nullptr);
+        ASSERT_EQ(core_->init(kernel_, RUN_MODE_GAME), RESULT_OK);
+        input_ = dynamic_cast<fixtures::ScriptedInput*>(g_input);
+        ASSERT_NE(input_, nullptr);
+    }
+
+    void TearDown() override {
+        if (core_ != nullptr) core_->shutdown();
+        delete kernel_;
+        g_kernel_instance = nullptr;
+        unbind_interfaces();
+        window::shutdown();
+        if (!previous_.empty()) fs::current_path(previous_);
+    }
+
+    void frame(int count = 1) {
+        for (int i = 0; i < count; ++i) {
+            core_->frame(FRAME_TIME);
+            input_->mouse_dx = input_->mouse_dy = 0;
+        }
+    }
+    // From the main menu into play, as a player clicks start.
+    Player* start_playing() {
+        frame();  // loads level 5 and opens the main menu
+        Player* player = g_target->player;
+        if (player == nullptr) return nullptr;
+        input_->mouse_dx = 700 - player->cursor_x;
+        input_->mouse_dy = 350 - player->cursor_y;
+        frame();
+        input_->states[INPUT_MOUSE_LEFT] = INPUT_STATE_HELD;
+        frame();
+        input_->states.clear();
+        frame(10);
+        return player;
+    }
+    // The ball put at a point with a velocity; it last touched ground there.
+    static void put_ball(Player* player, Vector3 at, Vector3 velocity = {}) {
+        Matrix4 pose;
+        matrix4_translation(&pose, at.x, at.y, at.z);
+        player->parts->physic->reset_body(&pose, 0);
+        player->parts->physic->set_linear_velocity(&velocity, 0);
+        player->parts->physic->set_last_contact_height(0, at.y);
+    }
+    static Vector3 ball(Player* player) {
+        Vector3 p;
+        get_part_position(player->parts, &p, 0);
+        return p;
+    }
+    void fire_the_cannon(Player* player);
+    void ride_the_hover(Player* player);
+    template <class T>
+    static T* object(std::uint16_t id) {
+        return dynamic_cast<T*>(g_engine->find_object(id));
+    }
+
+    fs::path previous_;
+    fs::path folder_;
+    Kernel* kernel_ = nullptr;
+    CoreInterface* core_ = nullptr;
+    fixtures::ScriptedInput* input_ = nullptr;
+};
+
+// Rolled along the platform behind the start toward the mouth, the ball is
+// drawn in, seated and loaded; the shot sends it down the road.
+void Level5CannonHover::fire_the_cannon(Player* player) {
+    auto* cannon = object<Cannon>(CANNON_ID);
+    ASSERT_NE(cannon, nullptr);
+    ASSERT_EQ(cannon->parts->part_count, CANNON_PART_COUNT);
+    EXPECT_EQ(cannon->behaviour, CANNON_IDLE);
+    const Vector3 mouth = cannon->cannon_mouth();
+    // The barrel hangs level on its trunnions.
+    EXPECT_GT(cannon->part_axis(CANNON_BARREL_PART, 2).z, 0.99f);
+
+    for (float speed : {3.0f, 6.0f}) {
+        SCOPED_TRACE(speed);
+        const std::int16_t lives = player->lives;
+        put_ball(player, Vector3{mouth.x + 1.6f, 2.2f, mouth.z}, Vector3{-speed, 0, 0});
+        int frames = 0;
+        while (frames < 100 && player->cannon_state != CANNON_STATE_LOADED) {
+            frame();
+            ++frames;
+        }
+        ASSERT_EQ(player->cannon_state, CANNON_STATE_LOADED) << "not loaded in 5 s";
+        frame(5);
+        const Vector3 seat = vector3_sub(cannon->part_position(CANNON_BARREL_PART),
+                                         Vector3{0.0f, 0.0f, CANNON_HOLD_OFFSET});
+        EXPECT_LT(vector3_length(vector3_sub(ball(player), seat)), 0.05f);
+
+        input_->hold(CANNON_KEY_FIRE);
+        frame();
+        input_->states.clear();
+        EXPECT_EQ(player->cannon_state, CANNON_STATE_FREE);
+        // Over the start platform's back edge and on along the road.
+        float lowest_on_road = 10.0f;
+        for (int i = 0; i < 30; ++i) {
+            frame();
+            const Vector3 p = ball(player);
+            if (p.z < 3.5f) lowest_on_road = std::min(lowest_on_road, p.y);
+        }
+        const Vector3 p = ball(player);
+        EXPECT_LT(p.z, -6.0f);
+        EXPECT_LT(std::fabs(p.x), 1.5f);
+        EXPECT_GT(lowest_on_road, 2.1f) << "the ball left the road";
+        EXPECT_EQ(player->lives, lives);
+        EXPECT_FALSE(cannon->seated);
+        frame(10);  // the parts go back for the next round
+    }
+}
+
+// The hover stays put while the ball is upstairs; carrying the ball in the
+// lower tier it flies its patrol toward the far waypoint.
+void Level5CannonHover::ride_the_hover(Player* player) {
+    auto* hover = object<Hover>(HOVER_ID);
+    ASSERT_NE(hover, nullptr);
+    EXPECT_EQ(hover->behaviour, HOVER_PATROL);
+    ASSERT_EQ(hover->path.size(), 2u);
+    const Vector3 start = hover->part_position(0);
+    const Vector3 far = hover->path[1];
+    frame(20);
+    EXPECT_EQ(player->in_lower_scene, 0);
+    EXPECT_LT(vector3_length(vector3_sub(hover->part_position(0), start)), 1e-3f);
+
+    // It settles and waits at its start, then sets off with the ball aboard.
+    put_ball(player, vector3_add(start, Vector3{0.0f, 1.4f, 0.0f}));
+    const float away = vector3_length(vector3_sub(start, far));
+    float nearest = away;
+    float deepest = 0.0f;
+    for (int i = 0; i < 300; ++i) {
+        frame();
+        ASSERT_EQ(player->in_lower_scene, 1) << "the ball left the lower tier at frame " << i;
+        const Vector3 h = hover->part_position(0);
+        nearest = std::min(nearest, std::hypot(h.x - far.x, h.z - far.z));
+        deepest = std::max(deepest, start.y - h.y);
+    }
+    EXPECT_EQ(hover->target_index, 1u);
+    EXPECT_LT(nearest, away - 3.0f) << "the hover did not set off toward its far waypoint";
+    EXPECT_LT(deepest, 1.5f) << "the hover sank";
+    EXPECT_LT(vector3_length(vector3_sub(ball(player), hover->part_position(0))),
+              hover->ride_radius)
+        << "the ball fell off";
+}
+
+// Both in one run of the program: it is started once per process.
+TEST_F(Level5CannonHover, TheCannonFiresDownTheRoadAndTheHoverPatrolsBelow) {
+    Player* player = start_playing();
+    ASSERT_NE(player, nullptr);
+    ASSERT_EQ(g_game_state, GAME_STATE_PLAYING);
+    if (object<Cannon>(CANNON_ID) == nullptr || object<Hover>(HOVER_ID) == nullptr)
+        GTEST_SKIP() << "level 5 has no cannon or hover yet";
+    fire_the_cannon(player);
+    if (HasFatalFailure()) return;
+    ride_the_hover(player);
+}
+
+}  // namespace
