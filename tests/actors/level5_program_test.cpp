@@ -31,6 +31,7 @@
 #include "scene/engine_interface.h"
 #include "scene/object_parts.h"
 #include "sound/sound_buffer_interface.h"
+#include "tests/fixtures/program_run.h"
 #include "tests/fixtures/scripted_input.h"
 
 namespace {
@@ -39,49 +40,9 @@ namespace fs = std::filesystem;
 
 constexpr float FRAME_TIME = 0.05f;
 
-class Level5Machines : public ::testing::Test {
+class Level5Machines : public fixtures::ProgramRun {
 protected:
-    void SetUp() override {
-        const char* binary = std::getenv("ZORELS_BINARY_DIR");
-        const fs::path bin = fs::path(binary != nullptr ? binary : "../..") / "bin";
-        if (!fs::exists(bin / "kelvane.bod")) GTEST_SKIP() << "no archive in " << bin;
-        previous_ = fs::current_path();
-        folder_ = previous_ / "level5_machines_run";
-        fs::create_directories(folder_);
-        for (const char* file : {"kelvane.bod", "tex_sizes.cfg"}) {
-            fs::remove(folder_ / file);
-            if (fs::exists(bin / file))
-                fs::create_symlink(fs::absolute(bin / file), folder_ / file);
-        }
-        // Tutorial off, the simplest render path, the smallest screen.
-        const unsigned char settings[13] = {0, 1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0};
-        std::ofstream(folder_ / "settings.cfg", std::ios::binary)
-            .write(reinterpret_cast<const char*>(settings), sizeof settings);
-        fs::current_path(folder_);
-
-        unbind_interfaces();
-        kernel_ = new Kernel();
-        Repository* repository = nullptr;
-        static char instance;
-        ASSERT_TRUE(create_core_services(kernel_, &repository, &instance));
-        kernel_->register_interface("InputInterface", new ObjectFactory<fixtures::ScriptedInput>(),
-                                    true);
-        register_modules(kernel_);
-        core_ = static_cast<CoreInterface*>(kernel_->acquire_interface("CoreInterface"));
-        ASSERT_NE(core_, nullptr);
-        ASSERT_EQ(core_->init(kernel_, RUN_MODE_GAME), RESULT_OK);
-        input_ = dynamic_cast<fixtures::ScriptedInput*>(g_input);
-        ASSERT_NE(input_, nullptr);
-    }
-
-    void TearDown() override {
-        if (core_ != nullptr) core_->shutdown();
-        delete kernel_;
-        g_kernel_instance = nullptr;
-        unbind_interfaces();
-        window::shutdown();
-        if (!previous_.empty()) fs::current_path(previous_);
-    }
+    void SetUp() override { start_program("level5_machines_run"); }
 
     void frame(int count = 1) {
         for (int i = 0; i < count; ++i) {
@@ -119,11 +80,6 @@ protected:
         return dynamic_cast<T*>(g_engine->find_object(id));
     }
 
-    fs::path previous_;
-    fs::path folder_;
-    Kernel* kernel_ = nullptr;
-    CoreInterface* core_ = nullptr;
-    fixtures::ScriptedInput* input_ = nullptr;
 };
 
 TEST_F(Level5Machines, SwitchesRunTheirMachines) {

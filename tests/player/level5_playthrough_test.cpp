@@ -34,6 +34,7 @@
 #include "scene/engine_interface.h"
 #include "scene/object_parts.h"
 #include "sound/sound_interface.h"
+#include "tests/fixtures/program_run.h"
 #include "tests/fixtures/scripted_input.h"
 
 namespace {
@@ -46,54 +47,9 @@ constexpr float FRAME_TIME = 0.05f;  // the game's locked frame time
 // moves, all set by the script before each frame.
 using fixtures::ScriptedInput;
 
-class Level5Playthrough : public ::testing::Test {
+class Level5Playthrough : public fixtures::ProgramRun {
 protected:
-    void SetUp() override {
-        const char* binary = std::getenv("ZORELS_BINARY_DIR");
-        const fs::path bin = fs::path(binary != nullptr ? binary : "../..") / "bin";
-        if (!fs::exists(bin / "kelvane.bod")) GTEST_SKIP() << "no archive in " << bin;
-
-        // A working folder as the launcher leaves it: the archive, the
-        // texture sizes, and settings with the tutorial off, the simplest
-        // render path and the smallest screen.
-        previous_ = fs::current_path();
-        folder_ = previous_ / "level5_run";
-        fs::create_directories(folder_);
-        for (const char* file : {"kelvane.bod", "tex_sizes.cfg"}) {
-            fs::remove(folder_ / file);
-            if (fs::exists(bin / file))
-                fs::create_symlink(fs::absolute(bin / file), folder_ / file);
-        }
-        const unsigned char settings[13] = {0, 1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0};
-        std::ofstream(folder_ / "settings.cfg", std::ios::binary)
-            .write(reinterpret_cast<const char*>(settings), sizeof settings);
-        fs::current_path(folder_);
-
-        unbind_interfaces();
-        kernel_ = new Kernel();
-        Repository* repository = nullptr;
-        // The platform wants an instance handle; it is never dereferenced.
-        static char instance;
-        ASSERT_TRUE(create_core_services(kernel_, &repository, &instance));
-        // The scripted input goes in first: the Kernel keeps the first factory
-        // offered under a name, so the program's own list adds the rest.
-        kernel_->register_interface("InputInterface", new ObjectFactory<ScriptedInput>(), true);
-        register_modules(kernel_);
-        core_ = static_cast<CoreInterface*>(kernel_->acquire_interface("CoreInterface"));
-        ASSERT_NE(core_, nullptr);
-        ASSERT_EQ(core_->init(kernel_, RUN_MODE_GAME), RESULT_OK);
-        input_ = dynamic_cast<ScriptedInput*>(g_input);
-        ASSERT_NE(input_, nullptr);
-    }
-
-    void TearDown() override {
-        if (core_ != nullptr) core_->shutdown();
-        delete kernel_;
-        g_kernel_instance = nullptr;
-        unbind_interfaces();
-        window::shutdown();
-        if (!previous_.empty()) fs::current_path(previous_);
-    }
+    void SetUp() override { start_program("level5_run"); }
 
     void frame() {
         core_->frame(FRAME_TIME);
@@ -129,11 +85,6 @@ protected:
         return element != nullptr && element->visible;
     }
 
-    fs::path previous_;
-    fs::path folder_;
-    Kernel* kernel_ = nullptr;
-    CoreInterface* core_ = nullptr;
-    ScriptedInput* input_ = nullptr;
 };
 
 TEST_F(Level5Playthrough, FromTheMenuToTheFinishAndOut) {
