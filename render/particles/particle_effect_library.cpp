@@ -10,11 +10,10 @@ ParticleEffectLibrary::ParticleEffectLibrary()
 ParticleEffectLibrary::ParticleEffectLibrary(ParticleEffectManager* manager_) : manager(manager_) {}
 
 ParticleEffectLibrary::~ParticleEffectLibrary() {
-    // The manager outlives the renderer; it must not keep drawing on a device
-    // that goes with it.
-    if (manager != nullptr && device != nullptr && manager->get_device() == device) {
-        manager->set_device(nullptr);
-    }
+    // The manager outlives the renderer, and its device goes with the
+    // renderer: the effects of this run, made on that device, must not be
+    // drawn by the next. A library that was bound over since owns nothing.
+    if (manager != nullptr && manager->get_device() == device) manager->clear();
 }
 
 void ParticleEffectLibrary::bind_device(gpu::Device* device_) {

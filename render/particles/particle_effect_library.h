@@ -21,7 +21,8 @@ public:
     explicit ParticleEffectLibrary(ParticleEffectManager* manager);
     ParticleEffectLibrary(const ParticleEffectLibrary&) = delete;
     ParticleEffectLibrary& operator=(const ParticleEffectLibrary&) = delete;
-    // The manager and its effects stay; only the device it was bound to goes.
+    // Clears the manager (effects, templates, camera, device) unless another
+    // library has bound it to another device since.
     ~ParticleEffectLibrary();
 
     void bind_device(gpu::Device* device);

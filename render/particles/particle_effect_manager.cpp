@@ -14,7 +14,11 @@ ParticleEffectManager::ParticleEffectManager() = default;
 ParticleEffectManager::~ParticleEffectManager() = default;
 
 bool ParticleEffectManager::set_device(gpu::Device* device_) {
-    if (device != nullptr && device != device_) data_resources.forget_device(device);
+    if (device != nullptr && device != device_) {
+        // The old device may be freed next; nothing may draw through it again.
+        detach_effects();
+        data_resources.forget_device(device);
+    }
     device = device_;
     vertex_declaration = nullptr;
     if (device == nullptr) return true;
@@ -24,6 +28,27 @@ bool ParticleEffectManager::set_device(gpu::Device* device_) {
         {0, 16, gpu::DeclType::COLOR, gpu::DeclUsage::COLOR, 0},
     });
     return static_cast<bool>(vertex_declaration);
+}
+
+void ParticleEffectManager::detach_effects() {
+    for (auto* collection : {&effects, &persistent_effects}) {
+        for (auto& effect : *collection) {
+            for (auto& system : effect->systems) system->detach_device();
+        }
+    }
+}
+
+void ParticleEffectManager::clear() {
+    // The systems hold references to the device's objects, so they go
+    // before the device is let go of.
+    effects.clear();
+    persistent_effects.clear();
+    set_device(nullptr);
+    templates.clear();
+    names.clear();
+    unknown_names.clear();
+    camera = nullptr;
+    data_resources.forget_all();
 }
 
 void ParticleEffectManager::set_resources(ParticleResources* resources_) { resources = resources_; }

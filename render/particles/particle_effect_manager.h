@@ -36,7 +36,8 @@ public:
 
     // Keeps the device (not owned) and makes the point-sprite vertex
     // declaration on it; false when that fails. Null detaches the device:
-    // effects made afterwards simulate without drawing.
+    // effects made afterwards simulate without drawing. Effects made on an
+    // earlier device let go of it and everything made on it, and draw no more.
     bool set_device(gpu::Device* device);
     gpu::Device* get_device() const { return device; }
     void set_camera(Camera* camera_) { camera = camera_; }
@@ -66,8 +67,15 @@ public:
     void update(float dt);
     void render();
 
+    // Forgets the run that used the manager: every effect (and so every
+    // parameter block handed out), template, camera, device and the objects
+    // made on it, so that the next run starts as on a new manager. The
+    // resource source set from outside stays.
+    void clear();
+
 private:
     ParticleResources* resources_in_use();
+    void detach_effects();
 
     std::map<std::string, std::unique_ptr<ParticleEffect>> templates;
     std::vector<std::string> names;

@@ -59,4 +59,12 @@ ParticleModel DataParticleResources::get_model(const std::string& file) {
 
 void DataParticleResources::forget_device(gpu::Device* device) {
     std::erase_if(textures, [device](const auto& entry) { return entry.first.first == device; });
+    // A mesh keeps its drawing copy on the last device it was drawn on, known
+    // only by address; a new device there would draw with the old copy.
+    models.clear();
+}
+
+void DataParticleResources::forget_all() {
+    textures.clear();
+    models.clear();
 }

@@ -30,9 +30,12 @@ class DataParticleResources : public ParticleResources {
 public:
     gpu::Ref<gpu::Texture> load_texture(gpu::Device* device, const std::string& file) override;
     ParticleModel get_model(const std::string& file) override;
-    // Drops the textures made on a device that is going away, so a later
-    // device at the same address never gets them.
+    // Drops the textures made on a device that is going away, and the
+    // models (whose copies may be on it), so a later device at the same
+    // address never gets them.
     void forget_device(gpu::Device* device);
+    // Every texture and model, and with them every failure already reported.
+    void forget_all();
 
 private:
     // A texture belongs to the device it was made on.

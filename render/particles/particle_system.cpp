@@ -149,6 +149,16 @@ void ParticleSystem::set_vertex_declaration(gpu::VertexDeclaration* declaration)
     vertex_declaration = gpu::Ref<gpu::VertexDeclaration>::share(declaration);
 }
 
+void ParticleSystem::detach_device() {
+    device = nullptr;
+    resources = nullptr;
+    texture = nullptr;
+    vertex_buffer = nullptr;
+    vertex_declaration = nullptr;
+    // A model keeps its copy on the device it was first drawn on.
+    model = ParticleModel{};
+}
+
 void ParticleSystem::update(EffectParams* params) {
     if (params == nullptr) return;
     // A frame time that is no number would poison every particle for good.

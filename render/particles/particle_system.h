@@ -58,6 +58,9 @@ public:
     // system simulates but draws nothing.
     void setup(EmitterDesc* desc, gpu::Device* device, ParticleResources* resources);
     void set_vertex_declaration(gpu::VertexDeclaration* declaration);
+    // Lets go of the device and everything made on it or for it; the system
+    // goes on simulating but draws nothing.
+    void detach_device();
 
     std::int32_t count() const override { return count_; }
     std::int32_t max_particles() const override { return max_particles_; }

@@ -308,3 +308,33 @@ TEST_F(ParticleLibraryTest, NothingRunsUntilTheActiveCameraIsKnown) {
 }
 
 }  // namespace
+
+namespace {
+
+// A library takes its run's effects with it when it goes, unless a newer
+// library has bound the manager to its own device since.
+TEST(ParticleLibrary, GoingAwayClearsTheManagerItIsBoundTo) {
+    particle_test::StubResources resources;
+    auto first_device = gpu::Ref<gpu::RecordingDevice>::adopt(new gpu::RecordingDevice());
+    auto second_device = gpu::Ref<gpu::RecordingDevice>::adopt(new gpu::RecordingDevice());
+    ParticleEffectManager manager;
+    manager.set_resources(&resources);
+    auto first = std::make_unique<ParticleEffectLibrary>(&manager);
+    first->bind_device(first_device.get());
+    first->define_templates();
+    manager.create_effect("fan effect", false);
+
+    auto second = std::make_unique<ParticleEffectLibrary>(&manager);
+    second->bind_device(second_device.get());
+    first.reset();
+    EXPECT_EQ(manager.effect_count(false), 1u);
+    EXPECT_EQ(manager.get_device(), second_device.get());
+    EXPECT_EQ(manager.template_names().size(), 35u);
+
+    second.reset();
+    EXPECT_EQ(manager.effect_count(false), 0u);
+    EXPECT_TRUE(manager.template_names().empty());
+    EXPECT_EQ(manager.get_device(), nullptr);
+}
+
+}  // namespace

@@ -245,3 +245,55 @@ TEST_F(ParticleEffectManagerTest, RenderDrawsSpritesBetweenSharedStates) {
 }
 
 }  // namespace
+
+namespace {
+
+// Effects made on one device never draw through it once another device (or
+// none) is set: the first may be freed right after.
+TEST_F(ParticleEffectManagerTest, AnotherDeviceTakesEveryEffectOffTheOldOne) {
+    const int old_id = make_applied("sparks");
+    EffectParams* old_params = manager.get_effect_params(old_id, false);
+    manager.update(0.125f);
+    auto next = gpu::Ref<gpu::RecordingDevice>::adopt(new gpu::RecordingDevice());
+    ASSERT_TRUE(manager.set_device(next.get()));
+    for (const auto& s : manager.find_effect(old_id, false)->systems) {
+        EXPECT_EQ(s->device, nullptr);
+        EXPECT_FALSE(s->vertex_buffer);
+        EXPECT_FALSE(s->vertex_declaration);
+    }
+    const int new_id = make_applied("sparks");
+    manager.update(0.125f);
+    device->clear_calls();
+    manager.render();
+    EXPECT_EQ(device->calls().size(), 0u);
+    // Only the new effect's two emitters draw; the old one still simulates.
+    EXPECT_EQ(next->count(gpu::CallKind::DRAW), 2u);
+    EXPECT_GT(system(old_id, 0).count(), 0);
+    EXPECT_EQ(system(new_id, 0).device, next.get());
+    EXPECT_EQ(manager.get_effect_params(old_id, false), old_params);
+}
+
+TEST_F(ParticleEffectManagerTest, ClearLeavesAManagerAsNew) {
+    Camera camera;
+    manager.set_camera(&camera);
+    make_applied("sparks");
+    manager.create_effect("sparks", true);
+    manager.create_effect("no such effect", false);
+    manager.clear();
+    EXPECT_EQ(manager.effect_count(false), 0u);
+    EXPECT_EQ(manager.effect_count(true), 0u);
+    EXPECT_TRUE(manager.template_names().empty());
+    EXPECT_EQ(manager.find_template("sparks"), nullptr);
+    EXPECT_EQ(manager.get_device(), nullptr);
+    EXPECT_EQ(manager.get_camera(), nullptr);
+    manager.render();
+    EXPECT_EQ(device->count(gpu::CallKind::DRAW), 0u);
+    // Ids count from 0 again and the templates of the next run are taken.
+    auto sparks = std::make_unique<ParticleEffect>("sparks");
+    sparks->add_emitter(point_desc(16, 100, 1.0f));
+    manager.register_template(std::move(sparks));
+    EXPECT_EQ(manager.create_effect("sparks", false), 0);
+    EXPECT_EQ(manager.find_effect(0, false)->systems.size(), 1u);
+}
+
+}  // namespace

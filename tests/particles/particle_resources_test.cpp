@@ -75,4 +75,22 @@ TEST_F(ParticleResourcesTest, MissingOrBadModelsAreEmpty) {
     }
 }
 
+// A mesh keeps its drawing copy on the device it was last drawn on, so a
+// device that goes away takes the models with it as well as its textures.
+TEST_F(ParticleResourcesTest, ModelsAreReadOnceUntilADeviceGoes) {
+    fs::create_directories(root / "data/models");
+    std::ofstream(root / "data/models/tri_tbn.x")
+        << "xof 0302txt 0032\nMesh tri {\n 3;\n 0;0;0;,\n 1;0;0;,\n 0;1;0;;\n 1;\n 3;0,1,2;;\n}\n";
+    auto device = gpu::Ref<gpu::RecordingDevice>::adopt(new gpu::RecordingDevice());
+    DataParticleResources resources;
+    const ParticleModel model = resources.get_model("data/models/tri.x");
+    ASSERT_TRUE(model.mesh);
+    EXPECT_EQ(model.material_count, 1u);
+    EXPECT_EQ(resources.get_model("data/models/tri.x").mesh, model.mesh);
+    resources.forget_device(device.get());
+    const ParticleModel again = resources.get_model("data/models/tri.x");
+    ASSERT_TRUE(again.mesh);
+    EXPECT_NE(again.mesh, model.mesh);
+}
+
 }  // namespace
