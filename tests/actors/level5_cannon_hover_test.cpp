@@ -165,7 +165,7 @@ void Level5CannonHover::ride_the_hover(Player* player) {
         << "the ball fell off";
 }
 
-// Both in one run of the program: it is started once per process.
+// Both in one run of the program, which keeps the test short.
 TEST_F(Level5CannonHover, TheCannonFiresDownTheRoadAndTheHoverPatrolsBelow) {
     Player* player = start_playing();
     ASSERT_NE(player, nullptr);
