@@ -35,7 +35,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr float FRAME_TIME = 0.05f;
 constexpr std::uint16_t CANNON_ID = 94;
 constexpr std::uint16_t HOVER_ID = 96;
 
@@ -43,23 +42,12 @@ class Level5CannonHover : public fixtures::ProgramRun {
 protected:
     void SetUp() override { start_program("level5_cannon_hover_run"); }
 
-    void frame(int count = 1) {
-        for (int i = 0; i < count; ++i) {
-            core_->frame(FRAME_TIME);
-            input_->mouse_dx = input_->mouse_dy = 0;
-        }
-    }
     // From the main menu into play, as a player clicks start.
     Player* start_playing() {
         frame();  // loads level 5 and opens the main menu
         Player* player = g_target->player;
         if (player == nullptr) return nullptr;
-        input_->mouse_dx = 700 - player->cursor_x;
-        input_->mouse_dy = 350 - player->cursor_y;
-        frame();
-        input_->states[INPUT_MOUSE_LEFT] = INPUT_STATE_HELD;
-        frame();
-        input_->states.clear();
+        click_start(player);
         frame(10);
         return player;
     }
@@ -71,17 +59,8 @@ protected:
         player->parts->physic->set_linear_velocity(&velocity, 0);
         player->parts->physic->set_last_contact_height(0, at.y);
     }
-    static Vector3 ball(Player* player) {
-        Vector3 p;
-        get_part_position(player->parts, &p, 0);
-        return p;
-    }
     void fire_the_cannon(Player* player);
     void ride_the_hover(Player* player);
-    template <class T>
-    static T* object(std::uint16_t id) {
-        return dynamic_cast<T*>(g_engine->find_object(id));
-    }
 
 };
 

@@ -38,46 +38,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr float FRAME_TIME = 0.05f;
 
 class Level5Machines : public fixtures::ProgramRun {
 protected:
     void SetUp() override { start_program("level5_machines_run"); }
 
-    void frame(int count = 1) {
-        for (int i = 0; i < count; ++i) {
-            core_->frame(FRAME_TIME);
-            input_->mouse_dx = input_->mouse_dy = 0;
-        }
-    }
-    // From the main menu into play, as a player clicks start.
-    void start_playing(Player* player) {
-        input_->mouse_dx = 700 - player->cursor_x;
-        input_->mouse_dy = 350 - player->cursor_y;
-        frame();
-        input_->states[INPUT_MOUSE_LEFT] = INPUT_STATE_HELD;
-        frame();
-        input_->states.clear();
-    }
     // The ball put at rest at a point.
     static void put_ball(Player* player, Vector3 at) {
         Matrix4 pose;
         matrix4_translation(&pose, at.x, at.y, at.z);
         player->parts->physic->reset_body(&pose, 0);
     }
-    static Vector3 ball(Player* player) {
-        Vector3 p;
-        get_part_position(player->parts, &p, 0);
-        return p;
-    }
     static float spin(EngineObject* fan) {
         Vector3 w;
         fan->parts->physic->get_angular_velocity(&w, 1);
         return vector3_length(w);
-    }
-    template <class T>
-    static T* object(std::uint16_t id) {
-        return dynamic_cast<T*>(g_engine->find_object(id));
     }
 
 };
@@ -102,7 +77,7 @@ TEST_F(Level5Machines, SwitchesRunTheirMachines) {
     ASSERT_NE(g_engine_loop.buffer, nullptr);
     EXPECT_TRUE(g_engine_loop.buffer->is_playing());
 
-    start_playing(player);
+    click_start(player);
     ASSERT_EQ(g_game_state, GAME_STATE_PLAYING);
     frame(10);
     EXPECT_FALSE(fan->active);
