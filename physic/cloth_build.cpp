@@ -53,14 +53,38 @@ physics::Actor* element_actor(PhysicClothBody* cloth, std::uint32_t e) {
                                                             : nullptr;
 }
 
-// Limits, collision and break limits of a joint between cloth elements or to the world.
+// The springs a ball joint of the cloth carries; a spring left out is off.
+struct ClothSprings {
+    PhysicClothDesc::Spring joint, swing, twist;
+};
+
+// The plain links let neighbours part only against a firm, lightly damped spring.
+constexpr PhysicClothDesc::Spring LINK_JOINT_SPRING{1, 200.0f, 0.5f, 1.0f};
+
+// The second links and the pins carry the springs the sail asks for.
+ClothSprings asked_springs(const PhysicClothDesc& desc) {
+    return {desc.joint_spring, desc.swing_spring, desc.twist_spring};
+}
+
+physics::Joint* link_cloth(PhysicClothBody* cloth, PhysicClothDesc* desc, std::uint32_t i,
+                           std::uint32_t j, std::uint32_t code, const ClothSprings& springs);
+
+void set_spring(physics::Joint* joint, physics::SpringAxis axis, const PhysicClothDesc::Spring& s) {
+    if (s.enabled) joint->set_spring(axis, {s.spring, s.damper, s.target});
+}
+
+// Limits, springs, collision and break limits of a joint between cloth elements or to the world.
 void finish_joint(physics::Joint* joint, const PhysicClothDesc& desc, bool spherical,
-                  float swing_limit, bool breakable) {
+                  float swing_limit, bool breakable, const ClothSprings& springs) {
     if (!joint) return;
-    if (spherical)
+    if (spherical) {
         joint->set_cone_limits(swing_limit, desc.twist_limit);
-    else
+        set_spring(joint, physics::SpringAxis::linear, springs.joint);
+        set_spring(joint, physics::SpringAxis::swing, springs.swing);
+        set_spring(joint, physics::SpringAxis::twist, springs.twist);
+    } else {
         joint->set_limits(-desc.limit, desc.limit);
+    }
     if (breakable) joint->set_breakable(desc.break_force, desc.break_torque);
 }
 
@@ -238,13 +262,22 @@ physics::Joint* PhysicResourceFactory::create_segment_joint(physics::Actor* acto
     } else {
         return nullptr;
     }
-    finish_joint(joint, *desc, desc->joint_kind == 2, PIN_SWING_LIMIT, breakable);
+    finish_joint(joint, *desc, desc->joint_kind == 2, PIN_SWING_LIMIT, breakable,
+                 asked_springs(*desc));
     return joint;
 }
 
 physics::Joint* PhysicResourceFactory::link_cloth_elements(PhysicClothBody* cloth,
                                                            PhysicClothDesc* desc, std::uint32_t i,
                                                            std::uint32_t j, std::uint32_t code) {
+    if (!desc) return nullptr;
+    return link_cloth(cloth, desc, i, j, code, {LINK_JOINT_SPRING, {}, {}});
+}
+
+namespace {
+
+physics::Joint* link_cloth(PhysicClothBody* cloth, PhysicClothDesc* desc, std::uint32_t i,
+                           std::uint32_t j, std::uint32_t code, const ClothSprings& springs) {
     if (!cloth || !desc || (desc->joint_kind != 1 && desc->joint_kind != 2)) return nullptr;
     const ClothFrame f = frame_of(*desc);
     const std::uint32_t w = desc->width;
@@ -297,16 +330,18 @@ physics::Joint* PhysicResourceFactory::link_cloth_elements(PhysicClothBody* clot
     const bool spherical = desc->joint_kind == 2;
     physics::Joint* joint = a->scene()->create_joint(
         spherical ? physics::JointKind::spherical : physics::JointKind::revolute, jd);
-    finish_joint(joint, *desc, spherical, desc->limit, desc->breakable != 0);
+    finish_joint(joint, *desc, spherical, desc->limit, desc->breakable != 0, springs);
     return joint;
 }
 
-// The sprung variant differs only in the springs of ball joints, which this layer's ball joints
-// do not model; the limits hold the grid together.
+}  // namespace
+
+// The sprung variant differs only in the springs of ball joints: those the sail asks for.
 physics::Joint* PhysicResourceFactory::link_cloth_elements_sprung(PhysicClothBody* cloth,
                                                                   PhysicClothDesc* desc,
                                                                   std::uint32_t i, std::uint32_t j,
                                                                   std::uint32_t code,
                                                                   Vector3 /*offset*/) {
-    return link_cloth_elements(cloth, desc, i, j, code);
+    if (!desc) return nullptr;
+    return link_cloth(cloth, desc, i, j, code, asked_springs(*desc));
 }

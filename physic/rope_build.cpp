@@ -20,6 +20,8 @@ using physics::Vec3;
 constexpr float ROPE_SWING_LIMIT = 0.942478f;
 constexpr float ROPE_END_SWING_LIMIT = 1.5708f;
 constexpr float ROPE_TWIST_LIMIT = 0.15708f;
+// A light pull back toward a straight, untwisted rope, damped so that it does not swing on.
+constexpr physics::JointSpring ROPE_SPRING{0.1f, 0.1f, 0.0f};
 
 Vec3 vec(const Vector3& v) { return {v.x, v.y, v.z}; }
 Vec3 along(const Vec3& p, const Vec3& dir, float s) {
@@ -52,6 +54,8 @@ physics::Joint* PhysicResourceFactory::create_rope_joint(physics::Scene* scene, 
     physics::Joint* joint = scene->create_joint(physics::JointKind::spherical, jd);
     if (!joint) return nullptr;
     joint->set_cone_limits(swing_limit, ROPE_TWIST_LIMIT);
+    joint->set_spring(physics::SpringAxis::twist, ROPE_SPRING);
+    joint->set_spring(physics::SpringAxis::swing, ROPE_SPRING);
     if (desc.breakable) joint->set_breakable(desc.break_force, desc.break_torque);
     return joint;
 }

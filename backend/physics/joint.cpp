@@ -1,5 +1,6 @@
 #include "backend/physics/joint.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "backend/physics/detail/impl.h"
@@ -8,6 +9,7 @@
 namespace physics {
 
 void apply_settings(Joint::Impl& j);
+void rebuild(Joint::Impl& j, const btVector3& anchor);
 
 namespace {
 
@@ -30,8 +32,13 @@ btTransform local_frame(Actor* a, const btTransform& world_frame) {
     return a ? a->impl->body->getWorldTransform().inverse() * world_frame : world_frame;
 }
 
+// A 6-DoF joint reads its angles as x-y-z Euler angles, so the middle (first swing) axis cannot
+// reach a quarter turn; a stop just short of it keeps the angles unique.
+constexpr float MAX_MIDDLE_SWING = 1.5f;
+
 std::unique_ptr<btTypedConstraint> make_constraint(JointKind kind, Actor* a0, Actor* a1,
-                                                   const btVector3& anchor, const btVector3& axis) {
+                                                   const btVector3& anchor, const btVector3& axis,
+                                                   bool sprung) {
     // Bullet wants a dynamic body as the first one; the world goes second.
     if (!a0) std::swap(a0, a1);
     const bool hinge = kind == JointKind::revolute;
@@ -42,6 +49,16 @@ std::unique_ptr<btTypedConstraint> make_constraint(JointKind kind, Actor* a0, Ac
         case JointKind::revolute:
             return std::make_unique<btHingeConstraint>(body_of(a0), body_of(a1), f0, f1);
         case JointKind::spherical: {
+            if (sprung) {
+                // The anchors held together, every turn free until limits are set.
+                auto c = std::make_unique<btGeneric6DofSpring2Constraint>(body_of(a0), body_of(a1),
+                                                                          f0, f1, RO_XYZ);
+                c->setLinearLowerLimit(btVector3(0, 0, 0));
+                c->setLinearUpperLimit(btVector3(0, 0, 0));
+                c->setAngularLowerLimit(btVector3(1, -MAX_MIDDLE_SWING, 1));
+                c->setAngularUpperLimit(btVector3(-1, MAX_MIDDLE_SWING, -1));
+                return c;
+            }
             auto c = std::make_unique<btConeTwistConstraint>(body_of(a0), body_of(a1), f0, f1);
             c->setLimit(SIMD_PI, SIMD_PI, SIMD_PI);
             return c;
@@ -96,13 +113,67 @@ void Joint::set_global_axis(const Vec3& axis) {
         const btTransform& b0 = impl->actor0->impl->body->getWorldTransform();
         anchor = b0 * impl->anchor_local0;
     }
-    Scene::Impl& s = *impl->scene->impl;
-    s.world->removeConstraint(impl->constraint.get());
-    impl->constraint = make_constraint(impl->kind, impl->actor0, impl->actor1, anchor, n);
     impl->axis = n.normalized();
-    apply_settings(*impl);
-    s.world->addConstraint(impl->constraint.get(), !impl->collide);
+    rebuild(*impl, anchor);
 }
+
+void rebuild(Joint::Impl& j, const btVector3& anchor) {
+    Scene::Impl& s = *j.scene->impl;
+    s.world->removeConstraint(j.constraint.get());
+    j.constraint = make_constraint(j.kind, j.actor0, j.actor1, anchor, j.axis, j.sprung());
+    apply_settings(j);
+    s.world->addConstraint(j.constraint.get(), !j.collide);
+}
+
+namespace {
+
+void apply_springs(Joint::Impl& j, btGeneric6DofSpring2Constraint& c) {
+    const bool turned = j.actor0 == nullptr;
+    if (j.has_cone) {
+        // Bullet's axes: 3 the twist about the joint axis, 4 and 5 the two swings.
+        const float middle = std::min(j.swing, MAX_MIDDLE_SWING);
+        c.setAngularLowerLimit(btVector3(-j.twist, -middle, -j.swing));
+        c.setAngularUpperLimit(btVector3(j.twist, middle, j.swing));
+    }
+    // A linear spring lets the anchors part under a load as far as the spring gives. Bullet's
+    // own springs are explicit, and Bullet weakens one stiffer than about the bodies' mass over
+    // (4 steps) squared so far that a light cloth sags apart. A stiffer spring is a tied stop
+    // softened instead, which the solver treats implicitly. Bullet's mixing term is a share of
+    // the impulse, mass over a step's give for the asked stiffness; above one half the solver's
+    // passes stop settling, so there the spring holds stiffer than asked, never weaker.
+    const JointSpring& linear = j.springs[static_cast<int>(SpringAxis::linear)];
+    const float h = j.scene->step_length();
+    const float give = h * linear.spring + linear.damper;  // impulse per unit of stretch speed
+    const btScalar inv_mass = body_of(j.actor0).getInvMass() + body_of(j.actor1).getInvMass();
+    const float mass = inv_mass > 0 ? 1.0f / inv_mass : 0.0f;
+    const bool stretches = linear.spring > 0;
+    const bool softened = stretches && 16.0f * linear.spring * h * h > mass;
+    const bool sprung = stretches && !softened;
+    c.setLinearLowerLimit(sprung ? btVector3(1, 1, 1) : btVector3(0, 0, 0));
+    c.setLinearUpperLimit(sprung ? btVector3(-1, -1, -1) : btVector3(0, 0, 0));
+    for (int axis = 0; axis < 3; ++axis) {
+        c.setParam(BT_CONSTRAINT_STOP_ERP, softened ? h * linear.spring / give : 0.2f, axis);
+        c.setParam(BT_CONSTRAINT_STOP_CFM, softened ? std::min(mass / (h * give), 0.5f) : 0.0f,
+                   axis);
+        c.enableSpring(axis, sprung);
+        c.setStiffness(axis, sprung ? linear.spring : 0);
+        c.setDamping(axis, sprung ? linear.damper : 0);
+        c.setEquilibriumPoint(axis, 0);
+    }
+    for (int axis = 3; axis < 6; ++axis) {
+        const SpringAxis which = axis == 3 ? SpringAxis::twist : SpringAxis::swing;
+        const JointSpring& sp = j.springs[static_cast<int>(which)];
+        const bool on = sp.spring > 0;
+        c.enableSpring(axis, on);
+        c.setStiffness(axis, on ? sp.spring : 0);
+        c.setDamping(axis, on ? sp.damper : 0);
+        // With the world first the bodies swap, and so does the sense of every angle.
+        const float target = turned ? -sp.target : sp.target;
+        c.setEquilibriumPoint(axis, on ? target : 0);
+    }
+}
+
+}  // namespace
 
 void apply_settings(Joint::Impl& j) {
     btTypedConstraint* c = j.constraint.get();
@@ -117,7 +188,9 @@ void apply_settings(Joint::Impl& j) {
         s->setLowerLinLimit(turned ? -j.high : j.low);
         s->setUpperLinLimit(turned ? -j.low : j.high);
     }
-    if (j.has_cone && j.kind == JointKind::spherical)
+    if (j.kind == JointKind::spherical && j.sprung())
+        apply_springs(j, *static_cast<btGeneric6DofSpring2Constraint*>(c));
+    else if (j.has_cone && j.kind == JointKind::spherical)
         static_cast<btConeTwistConstraint*>(c)->setLimit(j.swing, j.swing, j.twist);
     if (j.kind == JointKind::revolute) {
         // The hinge turns the first body against the second; with the world first the bodies
@@ -157,6 +230,32 @@ void Joint::set_cone_limits(float swing, float twist) {
     apply_settings(*impl);
 }
 
+void Joint::set_spring(SpringAxis axis, const JointSpring& spring) {
+    const int i = static_cast<int>(axis);
+    if (impl->kind != JointKind::spherical || !impl->constraint || !impl->attached || broken() ||
+        i < 0 || i > 2 || !(spring.spring >= 0) || !(spring.damper >= 0) ||
+        !std::isfinite(spring.spring) || !std::isfinite(spring.damper) ||
+        !std::isfinite(spring.target))
+        return;
+    const bool was_sprung = impl->sprung();
+    impl->springs[i] = spring;
+    if (was_sprung == impl->sprung()) {
+        apply_settings(*impl);
+        return;
+    }
+    // The joint changes its kind of constraint; it holds the anchor where it is now.
+    btVector3 anchor = impl->anchor;
+    if (impl->actor0) anchor = impl->actor0->impl->body->getWorldTransform() * impl->anchor_local0;
+    rebuild(*impl, anchor);
+    if (impl->actor0) impl->actor0->wake_up();
+    if (impl->actor1) impl->actor1->wake_up();
+}
+
+JointSpring Joint::spring(SpringAxis axis) const {
+    const int i = static_cast<int>(axis);
+    return i >= 0 && i <= 2 ? impl->springs[i] : JointSpring{};
+}
+
 void Joint::set_breakable(float max_force, float /*max_torque*/) {
     if (!impl->constraint || !(max_force > 0)) return;
     // Bullet breaks on the impulse of one step, and has no separate torque limit.
@@ -184,7 +283,7 @@ Joint* Scene::create_joint(JointKind kind, const JointDesc& desc) {
     j.anchor = anchor;
     j.axis = axis.normalized();
     if (a0) j.anchor_local0 = a0->impl->body->getWorldTransform().inverse() * anchor;
-    j.constraint = make_constraint(kind, a0, a1, anchor, axis);
+    j.constraint = make_constraint(kind, a0, a1, anchor, axis, false);
     if (!j.constraint) return nullptr;
     impl->world->addConstraint(j.constraint.get(), !desc.collide);
     if (a0) a0->wake_up();

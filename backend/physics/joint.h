@@ -12,6 +12,18 @@ class Scene;
 
 enum class JointKind { revolute, spherical, cylindrical };
 
+// A spring of a ball joint: stiffness, damping and the position it pulls toward (radians for
+// twist and swing; the linear spring pulls the two anchors together).
+struct JointSpring {
+    float spring = 0.0f;
+    float damper = 0.0f;
+    float target = 0.0f;
+};
+
+// Twist turns about the joint axis, swing about the two axes square to it; the linear spring
+// lets the anchors part against a pull.
+enum class SpringAxis { twist, swing, linear };
+
 // A joint between two actors of one scene; a null actor stands for the world. Anchor and axis
 // are given in world space when the joint is made.
 struct JointDesc {
@@ -44,6 +56,11 @@ public:
     void set_limits(float low, float high);
     // Spherical: swing cone and symmetric twist limit, radians.
     void set_cone_limits(float swing, float twist);
+    // Spherical: a spring on these axes. A spring without stiffness takes it off, its damping
+    // with it: a joint without springs stays a plain ball joint, and a linear damper alone would
+    // let the anchors drift apart.
+    void set_spring(SpringAxis axis, const JointSpring& spring);
+    JointSpring spring(SpringAxis axis) const;
     void set_breakable(float max_force, float max_torque);
     bool breakable() const;
     // True once a load above the break limits tore the joint; it then holds nothing.

@@ -133,6 +133,45 @@ TEST_F(RopeClothTest, RopeHangsBetweenItsEnds) {
     }
 }
 
+// The rope's joints are sprung: a segment twisted about the rope turns back toward rest, where a
+// bare ball joint would leave it twisted.
+TEST_F(RopeClothTest, TwistedRopeSegmentSpringsBackTowardRest) {
+    PhysicRopeDesc rope;
+    fill_rope(rope, Vector3(0, 2, 0), Vector3(0, 0, 0), 4);
+    rope.angular_damping = 0.0f;
+    PhysicBody* body = build(rope);
+    ASSERT_EQ(body->segment_count(), 4u);
+    physics::Actor* segment = body->segment(1)->primary_actor;
+    const physics::Pose rest = segment->global_pose();
+    // Turned about the rope (world y) by less than the joints' twist stop.
+    const float turn = 0.12f;
+    physics::Pose turned = rest;
+    for (int col = 0; col < 3; ++col) {
+        const float x = rest.r[col], z = rest.r[6 + col];
+        turned.r[col] = std::cos(turn) * x + std::sin(turn) * z;
+        turned.r[6 + col] = -std::sin(turn) * x + std::cos(turn) * z;
+    }
+    segment->set_global_pose(turned);
+    // The turn about y of the segment from its rest pose: row 0 of now x rest^T.
+    auto twist = [&] {
+        const physics::Pose p = segment->global_pose();
+        float c = 0, s = 0;
+        for (int k = 0; k < 3; ++k) {
+            c += p.r[k] * rest.r[k];
+            s += p.r[k] * rest.r[6 + k];
+        }
+        return std::atan2(s, c);
+    };
+    EXPECT_NEAR(twist(), turn, 1e-4f);
+    float smallest = turn;
+    for (int i = 0; i < 240; ++i) {
+        run(segment->scene(), 1);
+        smallest = std::min(smallest, std::fabs(twist()));
+    }
+    EXPECT_LT(smallest, turn * 0.25f);
+    EXPECT_LT(std::fabs(twist()), turn * 0.5f);
+}
+
 // A weight on the lower end of a vertical rope hangs at the rope's length below the start.
 TEST_F(RopeClothTest, RopeHoldsAWeightAtItsLength) {
     physics::ActorDesc ball;
@@ -298,6 +337,34 @@ TEST_F(RopeClothTest, ClothElementsLieInTheSailsPlane) {
     auto* upright = static_cast<PhysicClothBody*>(build(standing));
     EXPECT_NEAR(std::fabs(upright->elements[0]->primary_actor->global_pose().axis(1).z), 1.0f,
                 1e-5f);
+}
+
+// The plain links carry their own firm joint spring; the second links and the pins carry the
+// springs the sail asks for, and only those whose flag is set.
+TEST_F(RopeClothTest, ClothJointsCarryTheirSprings) {
+    PhysicClothDesc cloth;
+    fill_sail(cloth, 2, 2);
+    cloth.joint_spring = {1, 50.0f, 0.2f, 0.0f};
+    cloth.twist_spring = {1, 0.3f, 0.1f, 0.0f};
+    cloth.swing_spring = {0, 9.0f, 9.0f, 9.0f};
+    build(cloth);
+    physics::Scene* scene = physic.upper_scene;
+    ASSERT_EQ(scene->joint_count(), 12u);
+    int plain = 0, asked = 0;
+    for (std::uint32_t k = 0; k < scene->joint_count(); ++k) {
+        const physics::Joint* joint = scene->joint(k);
+        const physics::JointSpring linear = joint->spring(physics::SpringAxis::linear);
+        const physics::JointSpring twist = joint->spring(physics::SpringAxis::twist);
+        EXPECT_EQ(joint->spring(physics::SpringAxis::swing).spring, 0.0f);
+        if (linear.spring == 200.0f && linear.damper == 0.5f && twist.spring == 0.0f) {
+            EXPECT_NE(joint->actor(1), nullptr);
+            ++plain;
+        } else if (linear.spring == 50.0f && twist.spring == 0.3f && twist.damper == 0.1f) {
+            ++asked;
+        }
+    }
+    EXPECT_EQ(plain, 4);
+    EXPECT_EQ(asked, 8);  // four second links and four pins
 }
 
 // Pinned only at its corners, a sail sags in the middle and stays in one piece.

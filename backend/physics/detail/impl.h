@@ -63,6 +63,13 @@ struct Joint::Impl {
     float low = 0.0f, high = 0.0f;
     bool has_cone = false;
     float swing = 0.0f, twist = 0.0f;
+    JointSpring springs[3];  // by SpringAxis
+    // A ball joint with a spring is a six-axis spring joint; Bullet's cone-twist has no spring.
+    bool sprung() const {
+        for (const JointSpring& s : springs)
+            if (s.spring > 0) return true;
+        return false;
+    }
     float break_impulse = 0.0f;
     float motor_velocity = 0.0f;
     float motor_torque = 0.0f;
