@@ -51,21 +51,21 @@ protected:
 
     // An object of real bodies: part 0 the root, the rest its children.
     template <class T>
-    T* make(T* object, const std::vector<BodySpec>& specs) {
+    T* make(T* object, const std::vector<BodySpec>& bodies) {
         auto root = std::make_unique<ObjectSetup>();
         std::vector<ObjectSetup*> all{root.get()};
-        for (std::size_t i = 1; i < specs.size(); ++i) {
+        for (std::size_t i = 1; i < bodies.size(); ++i) {
             children_.push_back(std::make_unique<ObjectSetup>());
             root->children.push_back(children_.back().get());
             all.push_back(children_.back().get());
         }
-        for (std::size_t i = 0; i < specs.size(); ++i) {
-            const BodySpec& s = specs[i];
+        for (std::size_t i = 0; i < bodies.size(); ++i) {
+            const BodySpec& s = bodies[i];
             ObjectSetup* setup = all[i];
             setup->type_id = s.type;
             setup->type_name = s.type_name;
             // Children are relative to the parent until the parts are set up.
-            const Vector3 rel = i == 0 ? s.at : vector3_sub(s.at, specs[0].at);
+            const Vector3 rel = i == 0 ? s.at : vector3_sub(s.at, bodies[0].at);
             matrix4_translation(&setup->transform, rel.x, rel.y, rel.z);
             descs_.push_back(std::make_unique<PhysicActorDesc>());
             PhysicActorDesc* desc = descs_.back().get();
@@ -90,9 +90,9 @@ protected:
         object->parts = parts;
         parts->set_owner(object);
         if (object->query_hit == nullptr) object->query_hit = new QueryHit();
-        if (auto* actor = dynamic_cast<Actor*>(object); actor != nullptr && specs[0].custom)
+        if (auto* actor = dynamic_cast<Actor*>(object); actor != nullptr && bodies[0].custom)
             actor->init(2);
-        for (std::size_t i = 0; i < specs.size(); ++i) {
+        for (std::size_t i = 0; i < bodies.size(); ++i) {
             PhysicBody* body = nullptr;
             physic_.get_resource_factory()->create_physic_body(parts->get_setup(i), &body);
             physic->set_body(body, static_cast<std::uint32_t>(i));
