@@ -1,7 +1,7 @@
 // Level 5's cannon and hover platform in the whole program, as it runs them:
 // the packed level's own set-ups, placements and models on the real physics.
 // The ball is rolled along the cannon's approach and fired, and set on the
-// hover in the lower tier. Skipped while the packed level has neither.
+// hover in the lower tier.
 
 #include <gtest/gtest.h>
 
@@ -61,11 +61,11 @@ protected:
     }
     void fire_the_cannon(Player* player);
     void ride_the_hover(Player* player);
-
 };
 
 // Rolled along the platform behind the start toward the mouth, the ball is
-// drawn in, seated and loaded; the shot sends it down the road.
+// drawn in, seated and loaded; the shot sends it over the start platform and
+// the gap beyond it onto the landing, whose far wall stops it.
 void Level5CannonHover::fire_the_cannon(Player* player) {
     auto* cannon = object<Cannon>(CANNON_ID);
     ASSERT_NE(cannon, nullptr);
@@ -94,17 +94,20 @@ void Level5CannonHover::fire_the_cannon(Player* player) {
         frame();
         input_->states.clear();
         EXPECT_EQ(player->cannon_state, CANNON_STATE_FREE);
-        // Over the start platform's back edge and on along the road.
-        float lowest_on_road = 10.0f;
+        // Over the start platform, the gap and onto the landing.
+        float lowest_on_start = 10.0f;
         for (int i = 0; i < 30; ++i) {
             frame();
             const Vector3 p = ball(player);
-            if (p.z < 3.5f) lowest_on_road = std::min(lowest_on_road, p.y);
+            if (p.z < 3.5f && p.z > -4.0f) lowest_on_start = std::min(lowest_on_start, p.y);
         }
+        EXPECT_GT(lowest_on_start, 2.1f) << "the ball left the start platform";
+        frame(60);
         const Vector3 p = ball(player);
-        EXPECT_LT(p.z, -6.0f);
-        EXPECT_LT(std::fabs(p.x), 1.5f);
-        EXPECT_GT(lowest_on_road, 2.1f) << "the ball left the road";
+        EXPECT_LT(p.z, -6.7f) << "not on the landing";
+        EXPECT_GT(p.z, -16.3f);
+        EXPECT_LT(std::fabs(p.x), 5.8f);
+        EXPECT_NEAR(p.y, 1.2f, 0.05f) << "the ball rests on the landing's floor";
         EXPECT_EQ(player->lives, lives);
         EXPECT_FALSE(cannon->seated);
         frame(10);  // the parts go back for the next round
@@ -149,8 +152,8 @@ TEST_F(Level5CannonHover, TheCannonFiresDownTheRoadAndTheHoverPatrolsBelow) {
     Player* player = start_playing();
     ASSERT_NE(player, nullptr);
     ASSERT_EQ(g_game_state, GAME_STATE_PLAYING);
-    if (object<Cannon>(CANNON_ID) == nullptr || object<Hover>(HOVER_ID) == nullptr)
-        GTEST_SKIP() << "level 5 has no cannon or hover yet";
+    ASSERT_NE(object<Cannon>(CANNON_ID), nullptr);
+    ASSERT_NE(object<Hover>(HOVER_ID), nullptr);
     fire_the_cannon(player);
     if (HasFatalFailure()) return;
     ride_the_hover(player);

@@ -1,6 +1,6 @@
 // The machines of level 5 in the whole program, as it runs them: real models,
 // bodies, particle parts and sounds. The ball is put on each switch and the
-// machine it runs is watched. Skipped while the packed level has no machines.
+// machine it runs is watched.
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 class Level5Machines : public fixtures::ProgramRun {
 protected:
     void SetUp() override { start_program("level5_machines_run"); }
@@ -54,7 +53,6 @@ protected:
         fan->parts->physic->get_angular_velocity(&w, 1);
         return vector3_length(w);
     }
-
 };
 
 TEST_F(Level5Machines, SwitchesRunTheirMachines) {
@@ -62,7 +60,7 @@ TEST_F(Level5Machines, SwitchesRunTheirMachines) {
     Player* player = g_target->player;
     ASSERT_NE(player, nullptr);
     auto* fan = object<Fan>(31);
-    if (fan == nullptr) GTEST_SKIP() << "level 5 has no machines yet";
+    ASSERT_NE(fan, nullptr);
     auto* fan_switch = object<Switch>(32);
     auto* floor_fan = object<FloorFan>(33);
     auto* floor_switch = object<Switch>(34);

@@ -1,7 +1,7 @@
 #pragma once
 // Level 5 as the game ships it: the packed archive's level files, read by the
-// real level loader onto the machine rig. Skipped while the archive is not
-// built.
+// real level loader onto the machine rig. The archive is built with the
+// tests; without it the tests fail.
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ protected:
         const char* binary = std::getenv("ZORELS_BINARY_DIR");
         const std::string archive =
             std::string(binary != nullptr ? binary : "../..") + "/bin/kelvane.bod";
-        if (!std::filesystem::exists(archive)) GTEST_SKIP() << "no archive at " << archive;
+        ASSERT_TRUE(std::filesystem::exists(archive)) << "no archive at " << archive;
         ASSERT_EQ(g_repository->archive.open(archive), 0);
         g_repository->USE_BOD = true;
         before_load();
@@ -53,7 +53,9 @@ protected:
 
     template <class T>
     T* object(std::uint16_t id) {
-        return dynamic_cast<T*>(level_->find_object(id));
+        T* found = dynamic_cast<T*>(level_->find_object(id));
+        EXPECT_NE(found, nullptr) << "level 5 has no object " << id << " of the expected kind";
+        return found;
     }
 
     // The level start as the engine runs it: every object gets the message.

@@ -49,7 +49,7 @@ protected:
         GameHarness::SetUp();
         const char* binary = std::getenv("ZORELS_BINARY_DIR");
         archive_ = std::string(binary != nullptr ? binary : "../..") + "/bin/kelvane.bod";
-        if (!std::filesystem::exists(archive_)) GTEST_SKIP() << "no archive at " << archive_;
+        ASSERT_TRUE(std::filesystem::exists(archive_)) << "no archive at " << archive_;
         ASSERT_EQ(g_repository->archive.open(archive_), 0);
         g_repository->USE_BOD = true;
     }
@@ -74,7 +74,7 @@ TEST_F(Level5, LoadsFromThePackedArchive) {
     std::vector<int> ids;
     for (std::uint32_t i = 0; i + 1 < list->count; ++i)
         ids.push_back(static_cast<Actor*>(list->objects[i])->get_object_id());
-    const std::vector<int> road = {1, 2, 3, 4, 20, 10, 11, 12, 13, 14};
+    const std::vector<int> road = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 20, 11, 21, 22, 23};
     ASSERT_GE(ids.size(), road.size());
     EXPECT_EQ(std::vector<int>(ids.begin(), ids.begin() + road.size()), road);
     EXPECT_EQ(ids, object_ids_in_file());
@@ -88,7 +88,8 @@ TEST_F(Level5, LoadsFromThePackedArchive) {
     EXPECT_EQ(spawns[1]->checkpoint_id, 20u);  // the checkpoint's own id
     Vector3 finish;
     ASSERT_TRUE(g_target->get_finish_point(&finish));
-    EXPECT_FLOAT_EQ(finish.z, -17.0f);
+    EXPECT_FLOAT_EQ(finish.x, 20.5f);
+    EXPECT_FLOAT_EQ(finish.z, -13.0f);
 
     // The four ball kinds the player builds have sphere bodies that report contacts.
     for (const char* ball : {"AIR_BALL", "MARBLE_BALL", "METAL_BALL", "POWER_BALL"}) {

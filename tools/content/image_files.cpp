@@ -1,6 +1,7 @@
 #include "tools/content/image_files.h"
 
 #include <jpeglib.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -153,6 +154,57 @@ std::vector<std::uint8_t> encode_jpg(const Image& image, int quality) {
     jpeg_destroy_compress(&cinfo);
     std::vector<std::uint8_t> out(buffer, buffer + size);
     std::free(buffer);
+    return out;
+}
+
+namespace {
+
+void put_u32_be(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+// One chunk: length, type, data, and the CRC of type and data.
+void put_png_chunk(std::vector<std::uint8_t>& out, const char type[4],
+                   const std::vector<std::uint8_t>& data) {
+    put_u32_be(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    const uLong crc = crc32(0L, out.data() + start, static_cast<uInt>(out.size() - start));
+    put_u32_be(out, static_cast<std::uint32_t>(crc));
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encode_png(const Image& image) {
+    const auto w = static_cast<std::uint32_t>(image.width());
+    const auto h = static_cast<std::uint32_t>(image.height());
+    // Each row starts with filter type 0 (none).
+    std::vector<std::uint8_t> raw;
+    raw.reserve((std::size_t(w) * 4 + 1) * h);
+    for (std::uint32_t y = 0; y < h; ++y) {
+        raw.push_back(0);
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const Colour& c = image.at(static_cast<int>(x), static_cast<int>(y));
+            raw.insert(raw.end(), {to_byte(c.r), to_byte(c.g), to_byte(c.b), to_byte(c.a)});
+        }
+    }
+    uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<std::uint8_t> packed(packed_size);
+    if (compress2(packed.data(), &packed_size, raw.data(), static_cast<uLong>(raw.size()), 9) !=
+        Z_OK)
+        return {};
+    packed.resize(packed_size);
+
+    std::vector<std::uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<std::uint8_t> header;
+    put_u32_be(header, w);
+    put_u32_be(header, h);
+    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filter, no interlace
+    put_png_chunk(out, "IHDR", header);
+    put_png_chunk(out, "IDAT", packed);
+    put_png_chunk(out, "IEND", {});
     return out;
 }
 

@@ -17,5 +17,8 @@ std::vector<std::uint8_t> encode_bmp(const Image& image);
 std::vector<std::uint8_t> encode_tga(const Image& image);
 // Baseline JPEG (4:4:4) at the given quality; empty on failure.
 std::vector<std::uint8_t> encode_jpg(const Image& image, int quality);
+// 8-bit RGBA PNG, top row first; empty on failure. Used for pictures kept in
+// the repository (the level map), not for game data.
+std::vector<std::uint8_t> encode_png(const Image& image);
 
 }  // namespace content
