@@ -415,7 +415,7 @@ int main(int argc, char** argv) {
     const int legend_width = 470;
     const View view{min_x, max_z, scale, 20};
     const int width = static_cast<int>((max_x - min_x) * scale) + view.left + legend_width;
-    const int height = std::max(static_cast<int>((max_z - min_z) * scale) + 20, 760);
+    const int height = std::max(static_cast<int>((max_z - min_z) * scale) + 20, 900);
     Image image(width, height, hex(0x1B2430));
     // A one-unit grid over the void.
     for (float x = std::ceil(min_x); x <= max_x; x += 1.0f)
