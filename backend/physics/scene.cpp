@@ -168,6 +168,7 @@ void Scene::simulate(float dt) {
             ++steps;
             impl->wake_moved_kinematics();
             impl->world->stepSimulation(impl->step, 0, impl->step);
+            impl->project_joints();
             impl->scan_contacts();
         }
         // Time beyond the iteration limit is dropped, as the SDK drops it.

@@ -73,7 +73,18 @@ struct Joint::Impl {
     float break_impulse = 0.0f;
     float motor_velocity = 0.0f;
     float motor_torque = 0.0f;
+    JointProjection projection;
 };
+
+// Where a joint holds each of its two bodies now, in world space, with the hinge axis each
+// carries. The bodies are Bullet's two, in its order: the world's fixed body stands for the world.
+struct JointHold {
+    btRigidBody* body[2] = {nullptr, nullptr};
+    btVector3 anchor[2];
+    btVector3 axis[2];
+};
+// False for a joint that holds nothing (released actor, torn or missing constraint).
+bool joint_hold(const Joint::Impl& j, JointHold& out);
 
 // The dynamics world with the SDK behaviour Bullet lacks: a per-body cap on angular velocity and
 // frozen axes that also hold against velocities set directly.
@@ -109,6 +120,8 @@ struct Scene::Impl {
     void remove_body(Actor& actor);
     void scan_contacts();
     void wake_moved_kinematics();
+    // Puts back the bodies of projected joints that have drifted apart; after each step.
+    void project_joints();
 };
 
 }  // namespace physics
