@@ -10,6 +10,7 @@
 #include "backend/physics/joint.h"
 #include "backend/physics/material.h"
 #include "backend/physics/math.h"
+#include "backend/physics/spring_damper.h"
 
 namespace physics {
 
@@ -79,6 +80,10 @@ public:
     Joint* joint(std::uint32_t i) const;
 
     Fluid* create_fluid(std::vector<Vec3> particles);
+
+    // Owned by the scene for its life; an actor released later leaves it attached to nothing.
+    SpringDamper* create_spring_damper();
+    std::uint32_t spring_damper_count() const;
 
     // Shapes and joints as coloured lines.
     void debug_render(DebugSink& sink);
