@@ -171,6 +171,7 @@ void Scene::simulate(float dt) {
             impl->apply_spring_dampers();
             impl->world->stepSimulation(impl->step, 0, impl->step);
             impl->project_joints();
+            for (auto& fluid : impl->fluids) step_fluid(*fluid, *impl->world, impl->step);
             impl->scan_contacts();
         }
         // Time beyond the iteration limit is dropped, as the SDK drops it.
@@ -329,9 +330,9 @@ bool Scene::contains(const Actor* actor) const {
 
 std::uint32_t Scene::actor_count() const { return static_cast<std::uint32_t>(impl->actors.size()); }
 
-Fluid* Scene::create_fluid(std::vector<Vec3> particles) {
-    auto fluid = std::make_unique<Fluid>();
-    fluid->particles = std::move(particles);
+Fluid* Scene::create_fluid(const FluidDesc& desc) {
+    std::unique_ptr<Fluid> fluid(new Fluid());
+    if (!init_fluid(*fluid, desc)) return nullptr;
     impl->fluids.push_back(std::move(fluid));
     return impl->fluids.back().get();
 }

@@ -101,6 +101,11 @@ struct SpringDamper::Impl {
     void apply();
 };
 
+// Takes the description's particles and values; false for a bad value.
+bool init_fluid(Fluid& fluid, const FluidDesc& desc);
+// One step of the fluid, colliding with the world's static shapes.
+void step_fluid(Fluid& fluid, btDiscreteDynamicsWorld& world, float dt);
+
 // A force at a world point, as the actor's own operation adds it, without waking the body.
 void push_at(btRigidBody& body, const btVector3& force, const btVector3& world_point);
 
