@@ -15,6 +15,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <pmmintrin.h>
+#endif
 
 #include "backend/physics/detail/impl.h"
 
@@ -41,6 +44,23 @@ struct StaticRay : btCollisionWorld::ClosestRayResultCallback {
     }
 };
 
+// Velocity differences that viscosity has all but evened out, and kernel weights at the very
+// edge of a kernel, fall into the subnormal range, where the processor works some hundred times
+// slower; the fluid's sums lose nothing by taking them as zero. Set for the fluid's step only.
+class FlushSubnormals {
+public:
+#if defined(__SSE2__)
+    FlushSubnormals() : saved(_mm_getcsr()) {
+        _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
+        _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);
+    }
+    ~FlushSubnormals() { _mm_setcsr(saved); }
+
+private:
+    unsigned saved;
+#endif
+};
+
 bool finite(const btVector3& v) {
     return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
 }
@@ -51,6 +71,13 @@ struct Fluid::Impl {
     std::vector<Vec3> written;  // the positions handed out
     std::vector<btVector3> position, velocity, force;
     std::vector<btScalar> density, pressure;
+    // The pairs of particles within a kernel of each other, found by the density pass and used
+    // again by the force pass.
+    struct Pair {
+        std::uint32_t i, j;
+        btScalar r2;
+    };
+    std::vector<Pair> pairs;
     btScalar mass = 0, kernel = 0, rest_density = 0, stiffness = 0, viscosity = 0, damping = 0;
     btScalar restitution = 0, friction = 0, keep_off = 0, max_move = 0;
     btVector3 acceleration{0, 0, 0};
@@ -118,10 +145,12 @@ void Fluid::Impl::densities() {
     const std::size_t n = position.size();
     const btScalar h2 = kernel * kernel;
     std::fill(density.begin(), density.end(), mass * poly6 * h2 * h2 * h2);  // each its own
+    pairs.clear();
     for (std::size_t i = 0; i < n; ++i)
         for (std::size_t j = i + 1; j < n; ++j) {
             const btScalar r2 = (position[j] - position[i]).length2();
             if (r2 >= h2) continue;
+            pairs.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j), r2});
             const btScalar q = h2 - r2;
             const btScalar w = mass * poly6 * q * q * q;
             density[i] += w;
@@ -132,27 +161,24 @@ void Fluid::Impl::densities() {
 }
 
 void Fluid::Impl::forces() {
-    const std::size_t n = position.size();
     std::fill(force.begin(), force.end(), btVector3(0, 0, 0));
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t j = i + 1; j < n; ++j) {
-            btVector3 d = position[j] - position[i];
-            const btScalar r = d.length();
-            if (r >= kernel) continue;
-            // Every density holds at least the particle's own share, so it is never 0.
-            if (!(density[i] > 0) || !(density[j] > 0)) continue;
-            const btVector3 away = r > COINCIDENT ? d / r : btVector3(1, 0, 0);
-            const btScalar edge = kernel - r;
-            // Pressure pushes i away from j and j away from i.
-            const btScalar push = mass * (pressure[i] + pressure[j]) * 0.5f * spiky * edge * edge;
-            force[i] -= away * (push / density[j]);
-            force[j] += away * (push / density[i]);
-            // Viscosity pulls each toward the other's velocity.
-            const btVector3 drag =
-                (velocity[j] - velocity[i]) * (viscosity * mass * laplacian * edge);
-            force[i] += drag / density[j];
-            force[j] -= drag / density[i];
-        }
+    for (const Pair& pair : pairs) {
+        const std::uint32_t i = pair.i, j = pair.j;
+        // Every density holds at least the particle's own share, so it is never 0.
+        if (!(density[i] > 0) || !(density[j] > 0)) continue;
+        const btScalar r = std::sqrt(pair.r2);
+        const btVector3 away =
+            r > COINCIDENT ? (position[j] - position[i]) / r : btVector3(1, 0, 0);
+        const btScalar edge = kernel - r;
+        // Pressure pushes i away from j and j away from i.
+        const btScalar push = mass * (pressure[i] + pressure[j]) * 0.5f * spiky * edge * edge;
+        force[i] -= away * (push / density[j]);
+        force[j] += away * (push / density[i]);
+        // Viscosity pulls each toward the other's velocity.
+        const btVector3 drag = (velocity[j] - velocity[i]) * (viscosity * mass * laplacian * edge);
+        force[i] += drag / density[j];
+        force[j] -= drag / density[i];
+    }
 }
 
 void Fluid::Impl::collide(btCollisionWorld& world, std::size_t i, const btVector3& from) {
@@ -214,6 +240,7 @@ void step_fluid(Fluid& fluid, btDiscreteDynamicsWorld& world, float dt) {
     }
     const btScalar h = dt / steps;
     const btVector3 gravity = world.getGravity();
+    const FlushSubnormals flush;
     // The motion limit holds for the scene's whole step.
     const btScalar max_speed = f.max_move / dt;
     for (int s = 0; s < steps; ++s) {

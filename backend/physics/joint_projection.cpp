@@ -31,6 +31,8 @@ namespace {
 // microsecond per joint; a pass that moves nothing ends the projection early, which is the rule
 // for chains without loops.
 constexpr int MAX_PASSES = 16;
+// A pass that leaves the largest excess above this share of the last one's makes no headway.
+constexpr btScalar PROGRESS = 0.9f;
 
 struct Link {
     Joint::Impl* joint;
@@ -147,11 +149,11 @@ void place(btRigidBody& body, const btTransform& t) {
     body.activate(true);
 }
 
-// Turns the two hinge axes back within the allowed angle; true when they were further apart.
-bool project_axes(const JointHold& hold, const float share[2], float limit) {
+// Turns the two hinge axes back within the allowed angle; answers the angle they were beyond it.
+btScalar project_axes(const JointHold& hold, const float share[2], float limit) {
     const btVector3 a0 = hold.axis[0].normalized(), a1 = hold.axis[1].normalized();
     const btScalar angle = std::acos(btClamped(a0.dot(a1), btScalar(-1), btScalar(1)));
-    if (!(angle > limit)) return false;
+    if (!(angle > limit)) return 0;
     btVector3 axis = a0.cross(a1);
     if (!(axis.length2() > SIMD_EPSILON)) {
         // Opposite axes: any turn square to them brings them together.
@@ -177,14 +179,14 @@ bool project_axes(const JointHold& hold, const float share[2], float limit) {
         if (apart < 0)
             body.setAngularVelocity(body.getAngularVelocity() - about * apart * share[i]);
     }
-    return true;
+    return angle - limit;
 }
 
-// Moves the two anchors back within the allowed distance; true when they were further apart.
-bool project_anchors(const JointHold& hold, const float share[2], float limit) {
+// Moves the two anchors back within the allowed distance; answers how far beyond it they were.
+btScalar project_anchors(const JointHold& hold, const float share[2], float limit) {
     const btVector3 gap = hold.anchor[1] - hold.anchor[0];
     const btScalar length = gap.length();
-    if (!(length > limit)) return false;
+    if (!(length > limit)) return 0;
     const btVector3 toward = gap / length;  // from body 0's anchor toward body 1's
     const btScalar excess = length - limit;
     btVector3 speed[2];
@@ -201,7 +203,7 @@ bool project_anchors(const JointHold& hold, const float share[2], float limit) {
         const btScalar apart = (speed[i] - speed[1 - i]).dot(along);
         if (apart < 0) body.setLinearVelocity(body.getLinearVelocity() - along * apart * share[i]);
     }
-    return true;
+    return excess;
 }
 
 }  // namespace
@@ -242,21 +244,31 @@ void Scene::Impl::project_joints() {
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const Link* a, const Link* b) { return a->depth < b->depth; });
 
+    // The largest excess of the last pass, along anchors and about hinge axes.
+    btScalar last_distance = BT_LARGE_FLOAT, last_angle = BT_LARGE_FLOAT;
     for (int pass = 0; pass < MAX_PASSES; ++pass) {
-        bool moved = false;
+        btScalar distance = 0, angle = 0;
         for (const Link* l : ordered) {
             JointHold hold;
             if (!joint_hold(*l->joint, hold)) continue;
             float share[2];
             shares(*l, g, depth, share);
-            if (l->joint->kind == JointKind::revolute &&
-                project_axes(hold, share, l->joint->projection.angle)) {
-                moved = true;
-                joint_hold(*l->joint, hold);
+            if (l->joint->kind == JointKind::revolute) {
+                const btScalar turned = project_axes(hold, share, l->joint->projection.angle);
+                angle = std::max(angle, turned);
+                if (turned > 0) joint_hold(*l->joint, hold);
             }
-            moved = project_anchors(hold, share, l->joint->projection.distance) || moved;
+            distance =
+                std::max(distance, project_anchors(hold, share, l->joint->projection.distance));
         }
-        if (!moved) break;
+        if (distance == 0 && angle == 0) break;
+        // A loop the bodies' moves cannot close (a rope held taut at both ends) only passes its
+        // error round; once a pass no longer shrinks it, more passes would not either.
+        const bool distance_stuck = distance == 0 || distance > PROGRESS * last_distance;
+        const bool angle_stuck = angle == 0 || angle > PROGRESS * last_angle;
+        if (distance_stuck && angle_stuck) break;
+        last_distance = distance;
+        last_angle = angle;
     }
 }
 
