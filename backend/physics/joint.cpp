@@ -104,35 +104,35 @@ Vec3 Joint::global_anchor() const {
     return from_bt(impl->actor0->impl->body->getWorldTransform() * impl->anchor_local0);
 }
 
+namespace {
+
+// The joint frame in each body's own frame; every kind of Bullet constraint keeps them alike.
+template <class Constraint>
+void frames_of(btTypedConstraint* c, btTransform frame[2]) {
+    auto* typed = static_cast<Constraint*>(c);
+    frame[0] = typed->getFrameOffsetA();
+    frame[1] = typed->getFrameOffsetB();
+}
+
+}  // namespace
+
 bool joint_hold(const Joint::Impl& j, JointHold& out) {
     btTypedConstraint* c = j.constraint.get();
     if (!j.attached || !c || !c->isEnabled()) return false;
     btTransform frame[2];
     switch (c->getConstraintType()) {
-        case HINGE_CONSTRAINT_TYPE: {
-            auto* h = static_cast<btHingeConstraint*>(c);
-            frame[0] = h->getFrameOffsetA();
-            frame[1] = h->getFrameOffsetB();
+        case HINGE_CONSTRAINT_TYPE:
+            frames_of<btHingeConstraint>(c, frame);
             break;
-        }
-        case CONETWIST_CONSTRAINT_TYPE: {
-            auto* ct = static_cast<btConeTwistConstraint*>(c);
-            frame[0] = ct->getFrameOffsetA();
-            frame[1] = ct->getFrameOffsetB();
+        case CONETWIST_CONSTRAINT_TYPE:
+            frames_of<btConeTwistConstraint>(c, frame);
             break;
-        }
-        case D6_SPRING_2_CONSTRAINT_TYPE: {
-            auto* d = static_cast<btGeneric6DofSpring2Constraint*>(c);
-            frame[0] = d->getFrameOffsetA();
-            frame[1] = d->getFrameOffsetB();
+        case D6_SPRING_2_CONSTRAINT_TYPE:
+            frames_of<btGeneric6DofSpring2Constraint>(c, frame);
             break;
-        }
-        case SLIDER_CONSTRAINT_TYPE: {
-            auto* sl = static_cast<btSliderConstraint*>(c);
-            frame[0] = sl->getFrameOffsetA();
-            frame[1] = sl->getFrameOffsetB();
+        case SLIDER_CONSTRAINT_TYPE:
+            frames_of<btSliderConstraint>(c, frame);
             break;
-        }
         default:
             return false;
     }

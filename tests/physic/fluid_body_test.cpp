@@ -9,35 +9,28 @@
 #include "physic/physic_desc.h"
 #include "physic/resource_factory.h"
 #include "scene/object_setup.h"
+#include "tests/backend_physics/scene_fixture.h"
 #include "tests/physic/physic_fixture.h"
 
 namespace {
 
 class FluidBodyTest : public physic_testing::PhysicFixture {
 protected:
-    PhysicFluidBody* build(PhysicFluidDesc& desc) {
-        setup.physic = &desc;
-        PhysicBody* body = nullptr;
-        physic.get_resource_factory()->create_physic_body(&setup, &body);
-        return dynamic_cast<PhysicFluidBody*>(body);
+    PhysicFluidBody* build_fluid(PhysicFluidDesc& desc) {
+        return dynamic_cast<PhysicFluidBody*>(build(desc));
     }
-    ObjectSetup setup;
 };
 
 // A fluid body holds its 27 particles 10.1 to 10.3 above the ground whatever its description
 // says, and the scene it lives in moves them: they fall onto the floor and lie on it.
 TEST_F(FluidBodyTest, ParticlesFallFromTenMetresOntoTheFloor) {
-    physics::ActorDesc floor;
-    physics::ShapeDesc slab;
-    slab.kind = physics::ShapeKind::box;
-    slab.half_extents = {10, 0.5f, 10};
-    floor.shapes.push_back(slab);
-    floor.pose.t = {0, -0.5f, 0};
-    physic.upper_scene->create_actor(floor);
+    using physics::testing::actor_at;
+    using physics::testing::box_shape;
+    physic.upper_scene->create_actor(actor_at({0, -0.5f, 0}, box_shape({10, 0.5f, 10}), 0.0f));
 
     PhysicFluidDesc desc;
     desc.model = "data/models/anything";
-    PhysicFluidBody* body = build(desc);
+    PhysicFluidBody* body = build_fluid(desc);
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->actor_type, PHYSIC_ACTOR_FLUID);
     EXPECT_EQ(body->scene, physic.upper_scene);
@@ -58,7 +51,7 @@ TEST_F(FluidBodyTest, ParticlesFallFromTenMetresOntoTheFloor) {
 
     PhysicFluidDesc off;
     off.create_actor = 0;
-    EXPECT_EQ(build(off)->fluid, nullptr);
+    EXPECT_EQ(build_fluid(off)->fluid, nullptr);
 }
 
 }  // namespace

@@ -26,12 +26,6 @@ float distance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.y - b.y, a.z - b
 
 class RopeClothTest : public physic_testing::PhysicFixture {
 protected:
-    PhysicBody* build(PhysicActorDesc& desc) {
-        setup.physic = &desc;
-        PhysicBody* body = nullptr;
-        physic.get_resource_factory()->create_physic_body(&setup, &body);
-        return body;
-    }
     void run(physics::Scene* scene, int substeps) {
         for (int i = 0; i < substeps; ++i) scene->simulate(STEP);
     }
@@ -51,7 +45,18 @@ protected:
         rope.sleep_angular_velocity = 0.0123f;
     }
 
-    ObjectSetup setup;
+    // A dynamic ball to hang on a rope or drop on a sail.
+    static physics::ActorDesc ball_at(Vec3 at, float radius, float density) {
+        physics::ActorDesc ball;
+        physics::ShapeDesc sphere;
+        sphere.kind = physics::ShapeKind::sphere;
+        sphere.radius = radius;
+        ball.shapes.push_back(sphere);
+        ball.body = physics::BodyDesc{};
+        ball.density = density;
+        ball.pose.t = at;
+        return ball;
+    }
 };
 
 TEST_F(RopeClothTest, RopeSegmentsAndJointsLieWhereTheRopeRuns) {
@@ -174,14 +179,7 @@ TEST_F(RopeClothTest, TwistedRopeSegmentSpringsBackTowardRest) {
 
 // A weight on the lower end of a vertical rope hangs at the rope's length below the start.
 TEST_F(RopeClothTest, RopeHoldsAWeightAtItsLength) {
-    physics::ActorDesc ball;
-    physics::ShapeDesc sphere;
-    sphere.kind = physics::ShapeKind::sphere;
-    sphere.radius = 0.1f;
-    ball.shapes.push_back(sphere);
-    ball.body = physics::BodyDesc{};
-    ball.density = 50.0f;
-    ball.pose.t = {0, -2.1f, 0};
+    const physics::ActorDesc ball = ball_at({0, -2.1f, 0}, 0.1f, 50.0f);
     PhysicBody weight;
     weight.primary_actor = physic.upper_scene->create_actor(ball);
     ASSERT_NE(weight.primary_actor, nullptr);
@@ -200,14 +198,7 @@ TEST_F(RopeClothTest, RopeHoldsAWeightAtItsLength) {
 // An end body holds the rope with its actor in the rope's scene; a body only in the other
 // scene cannot hold it, and that end stays free.
 TEST_F(RopeClothTest, RopeEndsHoldOnlyInTheRopesScene) {
-    physics::ActorDesc ball;
-    physics::ShapeDesc sphere;
-    sphere.kind = physics::ShapeKind::sphere;
-    sphere.radius = 0.1f;
-    ball.shapes.push_back(sphere);
-    ball.body = physics::BodyDesc{};
-    ball.density = 1.0f;
-    ball.pose.t = {2.1f, 0, 0};
+    const physics::ActorDesc ball = ball_at({2.1f, 0, 0}, 0.1f, 1.0f);
     PhysicBody lower_only;
     lower_only.primary_actor = physic.lower_scene->create_actor(ball);
     PhysicBody both;  // like the player ball
@@ -397,15 +388,8 @@ TEST_F(RopeClothTest, ClothPinnedAtCornersSagsUnderGravity) {
 // distance).
 class HeavyBallTest : public RopeClothTest {
 protected:
-    physics::Actor* ball_at(Vec3 at, float density) {
-        physics::ActorDesc ball;
-        physics::ShapeDesc sphere;
-        sphere.kind = physics::ShapeKind::sphere;
-        sphere.radius = 0.3f;
-        ball.shapes.push_back(sphere);
-        ball.body = physics::BodyDesc{};
-        ball.density = density;
-        ball.pose.t = at;
+    physics::Actor* heavy_ball(Vec3 at, float density) {
+        physics::ActorDesc ball = ball_at(at, 0.3f, density);
         ball.group = 7;  // meets every group
         return physic.upper_scene->create_actor(ball);
     }
@@ -423,7 +407,7 @@ protected:
 };
 
 TEST_F(HeavyBallTest, LongRopeStaysInOnePiece) {
-    physics::Actor* ball = ball_at({0.0f, -5.3f, 0.0f}, 500.0f);  // some 670 rope segments
+    physics::Actor* ball = heavy_ball({0.0f, -5.3f, 0.0f}, 500.0f);  // some 670 rope segments
     PhysicBody weight;
     weight.primary_actor = ball;
     PhysicRopeDesc rope;
@@ -453,7 +437,7 @@ TEST_F(HeavyBallTest, SailStaysInOnePiece) {
     cloth.projection_distance = 0.05f;
     auto* body = static_cast<PhysicClothBody*>(build(cloth));
     ASSERT_EQ(body->elements.size(), 36u);
-    physics::Actor* ball = ball_at({1.35f, 0.45f, 1.35f}, 5.0f);  // the whole sail's mass
+    physics::Actor* ball = heavy_ball({1.35f, 0.45f, 1.35f}, 5.0f);  // the whole sail's mass
     EXPECT_LE(widest_gap(240), 0.05f + 1e-4f);
     EXPECT_GT(ball->global_position().y, -1.0f);
 }
