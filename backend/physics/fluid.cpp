@@ -240,7 +240,7 @@ void step_fluid(Fluid& fluid, btDiscreteDynamicsWorld& world, float dt) {
     }
     const btScalar h = dt / steps;
     const btVector3 gravity = world.getGravity();
-    const FlushSubnormals flush;
+    [[maybe_unused]] const FlushSubnormals flush;
     // The motion limit holds for the scene's whole step.
     const btScalar max_speed = f.max_move / dt;
     for (int s = 0; s < steps; ++s) {
