@@ -9,6 +9,7 @@
 #include "kernel/interfaces.h"
 #include "kernel/log.h"
 #include "kernel/results.h"
+#include "physic/joint_projection.h"
 #include "physic/physic_desc.h"
 #include "physic/physic_interface.h"
 #include "physic/physic_resource_factory.h"
@@ -252,6 +253,7 @@ physics::Joint* PhysicResourceFactory::create_segment_joint(physics::Actor* acto
     jd.actor0 = actor;
     jd.anchor = add(actor->global_position(), scale(*direction, d));
     jd.collide = desc->collide_elements != 0;
+    jd.projection = cloth_joint_projection(*desc);
     physics::Joint* joint = nullptr;
     if (desc->joint_kind == 1) {
         jd.axis = cross(*direction, {0.0f, 1.0f, 0.0f});
@@ -327,6 +329,7 @@ physics::Joint* link_cloth(PhysicClothBody* cloth, PhysicClothDesc* desc, std::u
     jd.anchor = scale(add(pa, pb), 0.5f);
     jd.axis = desc->joint_kind == 1 ? axis : normalise(sub(pb, pa));
     jd.collide = desc->collide_elements != 0;
+    jd.projection = cloth_joint_projection(*desc);
     const bool spherical = desc->joint_kind == 2;
     physics::Joint* joint = a->scene()->create_joint(
         spherical ? physics::JointKind::spherical : physics::JointKind::revolute, jd);

@@ -213,9 +213,6 @@ float PhysicObjectImpl::get_mass(std::uint32_t index) {
     return a ? a->mass() : 0.0f;
 }
 
-// Hanging a body on springs has no user in the game; nothing is made.
-void PhysicObjectImpl::attach_spring_dampers(std::uint32_t, std::uint32_t) {}
-
 // The caller's vector is left as it is; the scaled copy is what accumulates.
 void PhysicObjectImpl::add_force(const Vector3* f, std::uint32_t index) {
     PhysicBody* body = body_at(index);

@@ -5,6 +5,7 @@
 #include "backend/physics/scene.h"
 #include "kernel/interfaces.h"
 #include "kernel/log.h"
+#include "physic/joint_projection.h"
 #include "physic/physic_desc.h"
 #include "physic/physic_interface.h"
 #include "physic/physic_object_impl.h"
@@ -33,6 +34,7 @@ std::uint32_t PhysicObjectImpl::hinge_to_world(std::uint32_t index, int axis_kin
     desc.axis = axis_kind == 0   ? x
                 : axis_kind == 1 ? physics::Vec3{0, 1, 0}
                                  : physics::Vec3{-x.z, 0, x.x};
+    desc.projection = JOINT_PROJECTION;
     physics::Scene* scene = a->scene();
     return keep_joint(scene->create_joint(physics::JointKind::revolute, desc), scene);
 }
@@ -86,6 +88,7 @@ std::uint32_t PhysicObjectImpl::create_hinge_between_at(PhysicBody* a, PhysicBod
     desc.actor1 = b->primary_actor;
     desc.anchor = vec(*anchor);
     desc.axis = vec(*axis);
+    desc.projection = JOINT_PROJECTION;
     physics::Scene* scene = first->scene();
     if (desc.actor1->scene() != scene) {
         // A joint cannot reach into the scene that is not being stepped.
@@ -105,6 +108,7 @@ std::uint32_t PhysicObjectImpl::create_hinge_between(std::uint32_t index_a, std:
     desc.actor1 = b;
     desc.anchor = vec(*anchor);
     desc.axis = vec(*axis);
+    desc.projection = JOINT_PROJECTION;
     physics::Scene* scene = a->scene();
     if (b->scene() != scene) {
         morvel::trace::error("hinge between bodies of different scenes refused");

@@ -161,21 +161,3 @@ std::uint32_t PhysicResourceFactory::create_physic_body(ObjectSetup* setup, Phys
     }
     return RESULT_OK;
 }
-
-// Fluids are not simulated: the body keeps the 27 particles of a small ball of fluid above the
-// origin, whatever its description says, as no game object reads them back.
-std::uint32_t PhysicResourceFactory::create_fluid_body(PhysicFluidDesc* /*desc*/,
-                                                       PhysicFluidBody* body) {
-    if (!body || !body->scene) return RESULT_OK;
-    std::vector<physics::Vec3> particles;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k) {
-                const float x = 0.1f * i, y = 0.1f * j, z = 0.1f * k;
-                const float dx = x - 0.2f, dy = y - 0.2f, dz = z - 0.2f;
-                if (dx * dx + dy * dy + dz * dz < 0.2f * 0.2f - 1e-6f)
-                    particles.push_back({x, y + 10.0f, z});
-            }
-    body->fluid = body->scene->create_fluid(std::move(particles));
-    return RESULT_OK;
-}

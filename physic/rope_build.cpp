@@ -9,6 +9,7 @@
 #include "kernel/interfaces.h"
 #include "kernel/log.h"
 #include "kernel/results.h"
+#include "physic/joint_projection.h"
 #include "physic/physic_desc.h"
 #include "physic/physic_interface.h"
 #include "physic/physic_resource_factory.h"
@@ -51,6 +52,7 @@ physics::Joint* PhysicResourceFactory::create_rope_joint(physics::Scene* scene, 
     jd.actor1 = b;
     jd.anchor = anchor;
     jd.axis = axis;
+    jd.projection = JOINT_PROJECTION;
     physics::Joint* joint = scene->create_joint(physics::JointKind::spherical, jd);
     if (!joint) return nullptr;
     joint->set_cone_limits(swing_limit, ROPE_TWIST_LIMIT);

@@ -4,6 +4,7 @@
 #include "kernel/interfaces.h"
 #include "kernel/log.h"
 #include "kernel/repository.h"
+#include "platform/platform_key_table.h"
 
 PlatformMessage g_last_platform_message = PLATFORM_MSG_NONE;
 
@@ -121,9 +122,9 @@ std::uint32_t PlatformInterface::create_fullscreen_window(std::uint32_t id, cons
     return RESULT_OK;
 }
 
-std::uint32_t PlatformInterface::create_window(std::uint32_t id, const char* title,
-                                               std::uint16_t x, std::uint16_t y,
-                                               std::uint16_t width, std::uint16_t height) {
+std::uint32_t PlatformInterface::create_window(std::uint32_t id, const char* title, std::uint16_t x,
+                                               std::uint16_t y, std::uint16_t width,
+                                               std::uint16_t height) {
     if (instance == nullptr) return RESULT_FAIL;
     auto* record = new WindowRecord();
     record->id = id;
@@ -261,7 +262,10 @@ void PlatformInterface::log_box(const char* caption, const char* text) {
 
 std::uint32_t PlatformInterface::poll_key(std::uint8_t key) {
     std::uint32_t& state = key_state[key];
-    if (window::key_down(key)) {
+    // A code the key table names no key for reads as up. Its virtual-key number has no meaning
+    // on this window system, so a key that has one is read by its code, through the one code to
+    // key-position table the window and input backends share.
+    if (platform_virtual_key(key) != 0 && window::key_down(key)) {
         state = KEY_STATE_HELD;
     } else if (state == KEY_STATE_HELD) {
         state = KEY_STATE_RELEASING;

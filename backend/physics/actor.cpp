@@ -1,6 +1,7 @@
 #include "backend/physics/actor.h"
 
 #include <cmath>
+#include <vector>
 
 #include "backend/physics/detail/impl.h"
 #include "backend/physics/sdk.h"
@@ -73,14 +74,15 @@ void Actor::add_torque(const Vec3& t) {
 }
 
 void Actor::add_force_at_position(const Vec3& f, const Vec3& world_point) {
-    btRigidBody* b = pushed_body(*impl);
-    if (b == nullptr) return;
+    if (btRigidBody* b = pushed_body(*impl)) push_at(*b, to_bt(f), to_bt(world_point));
+}
+
+void push_at(btRigidBody& b, const btVector3& force, const btVector3& world_point) {
     // Bullet scales the lever arm's force by the linear factor, so a body
     // whose position is frozen (a swing board on its pivot) would get no
     // torque at all; the frozen axes belong to the linear part alone.
-    const btVector3 force = to_bt(f);
-    b->applyCentralForce(force);
-    b->applyTorque((to_bt(world_point) - b->getCenterOfMassPosition()).cross(force));
+    b.applyCentralForce(force);
+    b.applyTorque((world_point - b.getCenterOfMassPosition()).cross(force));
 }
 
 std::uint32_t Actor::body_flags() const { return impl->flags; }
@@ -218,6 +220,15 @@ void Actor::set_sleep_angular_velocity(float v) {
 
 void Actor::wake_up() {
     if (impl->dynamic) impl->body->activate(true);
+}
+
+void Actor::wake_up(float wake_counter) {
+    if (!impl->dynamic) return;
+    impl->body->activate(true);
+    if (!(wake_counter > impl->wake_counter)) return;
+    std::vector<Actor*>& kept = impl->scene->impl->kept_awake;
+    if (impl->wake_counter <= 0.0f) kept.push_back(this);
+    impl->wake_counter = wake_counter;
 }
 
 bool Actor::is_sleeping() const {

@@ -77,6 +77,8 @@ public:
     void set_sleep_linear_velocity(float v);
     void set_sleep_angular_velocity(float v);
     void wake_up();
+    // Wakes the actor and keeps it awake for at least this many simulated seconds.
+    void wake_up(float wake_counter);
     bool is_sleeping() const;
 
     void set_group(std::uint16_t group);

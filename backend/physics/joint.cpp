@@ -104,6 +104,64 @@ Vec3 Joint::global_anchor() const {
     return from_bt(impl->actor0->impl->body->getWorldTransform() * impl->anchor_local0);
 }
 
+namespace {
+
+// The joint frame in each body's own frame; every kind of Bullet constraint keeps them alike.
+template <class Constraint>
+void frames_of(btTypedConstraint* c, btTransform frame[2]) {
+    auto* typed = static_cast<Constraint*>(c);
+    frame[0] = typed->getFrameOffsetA();
+    frame[1] = typed->getFrameOffsetB();
+}
+
+}  // namespace
+
+bool joint_hold(const Joint::Impl& j, JointHold& out) {
+    btTypedConstraint* c = j.constraint.get();
+    if (!j.attached || !c || !c->isEnabled()) return false;
+    btTransform frame[2];
+    switch (c->getConstraintType()) {
+        case HINGE_CONSTRAINT_TYPE:
+            frames_of<btHingeConstraint>(c, frame);
+            break;
+        case CONETWIST_CONSTRAINT_TYPE:
+            frames_of<btConeTwistConstraint>(c, frame);
+            break;
+        case D6_SPRING_2_CONSTRAINT_TYPE:
+            frames_of<btGeneric6DofSpring2Constraint>(c, frame);
+            break;
+        case SLIDER_CONSTRAINT_TYPE:
+            frames_of<btSliderConstraint>(c, frame);
+            break;
+        default:
+            return false;
+    }
+    out.body[0] = &c->getRigidBodyA();
+    out.body[1] = &c->getRigidBodyB();
+    for (int i = 0; i < 2; ++i) {
+        const btTransform world = out.body[i]->getWorldTransform() * frame[i];
+        out.anchor[i] = world.getOrigin();
+        // Hinges turn about their frames' z axis.
+        out.axis[i] = world.getBasis().getColumn(2);
+    }
+    return true;
+}
+
+float Joint::anchor_gap() const {
+    JointHold hold;
+    if (!joint_hold(*impl, hold)) return 0.0f;
+    return static_cast<float>(hold.anchor[0].distance(hold.anchor[1]));
+}
+
+float Joint::axis_gap() const {
+    JointHold hold;
+    if (impl->kind != JointKind::revolute || !joint_hold(*impl, hold)) return 0.0f;
+    const btScalar c = btClamped(hold.axis[0].dot(hold.axis[1]), btScalar(-1), btScalar(1));
+    return static_cast<float>(std::acos(c));
+}
+
+const JointProjection& Joint::projection() const { return impl->projection; }
+
 void Joint::set_global_axis(const Vec3& axis) {
     const btVector3 n = to_bt(axis);
     if (!impl->attached || !(n.length2() > 1e-12f)) return;
@@ -280,6 +338,11 @@ Joint* Scene::create_joint(JointKind kind, const JointDesc& desc) {
     j.actor0 = a0;
     j.actor1 = a1;
     j.collide = desc.collide;
+    // A slider moves along its axis by design; only hinges and ball joints are projected.
+    if (kind != JointKind::cylindrical && desc.projection.mode == PROJECTION_POINT_MIN_DISTANCE &&
+        desc.projection.distance >= 0 && std::isfinite(desc.projection.distance) &&
+        desc.projection.angle >= 0 && std::isfinite(desc.projection.angle))
+        j.projection = desc.projection;
     j.anchor = anchor;
     j.axis = axis.normalized();
     if (a0) j.anchor_local0 = a0->impl->body->getWorldTransform().inverse() * anchor;

@@ -24,6 +24,20 @@ struct JointSpring {
 // lets the anchors part against a pull.
 enum class SpringAxis { twist, swing, linear };
 
+// Projection modes of a joint, with the SDK's values.
+constexpr std::uint32_t PROJECTION_NONE = 0;
+constexpr std::uint32_t PROJECTION_POINT_MIN_DISTANCE = 1;
+
+// Joint projection: after each step, a joint whose anchors have drifted further apart than
+// `distance` (or, for a hinge, whose two axes differ by more than `angle` radians) has a body
+// moved back within them. The solver alone lets long chains and light bodies under heavy loads
+// stretch; projection keeps them in one piece. Sliders are never projected.
+struct JointProjection {
+    std::uint32_t mode = PROJECTION_NONE;
+    float distance = 0.0f;
+    float angle = 0.0872665f;  // the SDK's default, 5 degrees
+};
+
 // A joint between two actors of one scene; a null actor stands for the world. Anchor and axis
 // are given in world space when the joint is made.
 struct JointDesc {
@@ -32,6 +46,7 @@ struct JointDesc {
     Vec3 anchor;
     Vec3 axis{1.0f, 0.0f, 0.0f};
     bool collide = false;  // the two actors keep colliding with each other
+    JointProjection projection;
 };
 
 class Joint {
@@ -49,6 +64,12 @@ public:
     Vec3 global_axis() const;
     // Where the joint holds the first actor now (the world's point when the first is the world).
     Vec3 global_anchor() const;
+    // How far apart the points where the joint holds its two actors are now: 0 for a joint
+    // that holds exactly.
+    float anchor_gap() const;
+    // Revolute: the angle between the hinge axes of the two actors now, radians; 0 otherwise.
+    float axis_gap() const;
+    const JointProjection& projection() const;
     // New axis through the current anchor; a zero axis is ignored.
     void set_global_axis(const Vec3& axis);
     // Revolute: angle limits in radians. Cylindrical: slide limits along the axis, measured

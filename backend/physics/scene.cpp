@@ -167,7 +167,11 @@ void Scene::simulate(float dt) {
             impl->accumulator = std::max(0.0f, impl->accumulator - impl->step);
             ++steps;
             impl->wake_moved_kinematics();
+            impl->keep_awake(impl->step);
+            impl->apply_spring_dampers();
             impl->world->stepSimulation(impl->step, 0, impl->step);
+            impl->project_joints();
+            for (auto& fluid : impl->fluids) step_fluid(*fluid, *impl->world, impl->step);
             impl->scan_contacts();
         }
         // Time beyond the iteration limit is dropped, as the SDK drops it.
@@ -307,6 +311,12 @@ void Scene::release_actor(Actor* actor) {
         if (ji.actor0 == actor) ji.actor0 = nullptr;
         if (ji.actor1 == actor) ji.actor1 = nullptr;
     }
+    for (auto& e : impl->spring_dampers)
+        if (e->impl->actor[0] == actor || e->impl->actor[1] == actor) {
+            e->impl->actor[0] = e->impl->actor[1] = nullptr;
+            e->impl->attached = false;
+        }
+    std::erase(impl->kept_awake, actor);
     impl->remove_body(*actor);
     const std::uint64_t id = actor->id();
     std::erase_if(impl->touching, [id](const auto& p) { return p.first == id || p.second == id; });
@@ -320,11 +330,39 @@ bool Scene::contains(const Actor* actor) const {
 
 std::uint32_t Scene::actor_count() const { return static_cast<std::uint32_t>(impl->actors.size()); }
 
-Fluid* Scene::create_fluid(std::vector<Vec3> particles) {
-    auto fluid = std::make_unique<Fluid>();
-    fluid->particles = std::move(particles);
+Fluid* Scene::create_fluid(const FluidDesc& desc) {
+    std::unique_ptr<Fluid> fluid(new Fluid());
+    if (!init_fluid(*fluid, desc)) return nullptr;
     impl->fluids.push_back(std::move(fluid));
     return impl->fluids.back().get();
+}
+
+SpringDamper* Scene::create_spring_damper() {
+    std::unique_ptr<SpringDamper> effector(new SpringDamper());
+    effector->impl->scene = this;
+    impl->spring_dampers.push_back(std::move(effector));
+    return impl->spring_dampers.back().get();
+}
+
+std::uint32_t Scene::spring_damper_count() const {
+    return static_cast<std::uint32_t>(impl->spring_dampers.size());
+}
+
+void Scene::Impl::apply_spring_dampers() {
+    for (auto& e : spring_dampers) e->impl->apply();
+}
+
+void Scene::Impl::keep_awake(float step) {
+    // Bullet would let a body sleep after a while at rest; the SDK's wake counter keeps it
+    // awake for as long as it was set to, in simulated time.
+    std::erase_if(kept_awake, [step](Actor* a) {
+        Actor::Impl& ai = *a->impl;
+        ai.body->activate(true);
+        ai.wake_counter -= step;
+        if (ai.wake_counter > 0.0f) return false;
+        ai.wake_counter = 0.0f;
+        return true;
+    });
 }
 
 void Scene::debug_render(DebugSink& sink) {

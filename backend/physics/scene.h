@@ -7,9 +7,11 @@
 #include "backend/physics/actor.h"
 #include "backend/physics/actor_desc.h"
 #include "backend/physics/debug_sink.h"
+#include "backend/physics/fluid.h"
 #include "backend/physics/joint.h"
 #include "backend/physics/material.h"
 #include "backend/physics/math.h"
+#include "backend/physics/spring_damper.h"
 
 namespace physics {
 
@@ -26,12 +28,6 @@ public:
     virtual void on_contact_start(Actor* a, Actor* b) = 0;
     // Every pair with the notify flag that touches after this step, new or not.
     virtual void on_touching(Actor* /*a*/, Actor* /*b*/) {}
-};
-
-// A fluid is not simulated: it keeps its starting particles.
-class Fluid {
-public:
-    std::vector<Vec3> particles;
 };
 
 struct SceneDesc {
@@ -78,7 +74,12 @@ public:
     // Joints in the order they were made; null past the end.
     Joint* joint(std::uint32_t i) const;
 
-    Fluid* create_fluid(std::vector<Vec3> particles);
+    // Stepped after the bodies at every step; null for a description with a bad value.
+    Fluid* create_fluid(const FluidDesc& desc);
+
+    // Owned by the scene for its life; an actor released later leaves it attached to nothing.
+    SpringDamper* create_spring_damper();
+    std::uint32_t spring_damper_count() const;
 
     // Shapes and joints as coloured lines.
     void debug_render(DebugSink& sink);

@@ -1,5 +1,6 @@
 // One physics frame (four substeps of 0.0125 s) of the jointed bodies: a rope of capsule
-// segments held at both ends, and a sail grid of thin boxes on ball joints pinned at its corners.
+// segments held at both ends, and a sail grid of thin boxes on ball joints pinned at its corners,
+// each with and without joint projection (the second argument).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -24,19 +25,24 @@ physics::Actor* piece(physics::Scene* scene, physics::ShapeDesc shape, physics::
 }
 
 physics::Joint* ball_joint(physics::Scene* scene, physics::Actor* a, physics::Actor* b,
-                           physics::Vec3 anchor, physics::Vec3 axis, float swing) {
+                           physics::Vec3 anchor, physics::Vec3 axis, float swing,
+                           float projection) {
     physics::JointDesc j;
     j.actor0 = a;
     j.actor1 = b;
     j.anchor = anchor;
     j.axis = axis;
+    if (projection > 0)
+        j.projection = {physics::PROJECTION_POINT_MIN_DISTANCE, projection, 0.0872665f};
     physics::Joint* joint = scene->create_joint(physics::JointKind::spherical, j);
     joint->set_cone_limits(swing, 0.157f);
     return joint;
 }
 
+// Projection as the rope's joints carry it: 1 mm.
 void BM_RopeFrame(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
+    const float projection = state.range(1) ? 0.001f : 0.0f;
     physics::Sdk sdk;
     physics::Scene* scene = sdk.create_scene(physics::SceneDesc{});
     scene->set_timing(0.0125f, 1);
@@ -53,17 +59,20 @@ void BM_RopeFrame(benchmark::State& state) {
     for (int k = 0; k < count; ++k)
         segments.push_back(piece(scene, capsule, {length * (k + 0.5f), 0, 0}));
     for (int k = 0; k + 1 < count; ++k)
-        ball_joint(scene, segments[k], segments[k + 1], {length * (k + 1), 0, 0}, {1, 0, 0}, 0.94f);
-    ball_joint(scene, nullptr, segments.front(), {0, 0, 0}, {1, 0, 0}, 1.57f);
-    ball_joint(scene, segments.back(), nullptr, {4, 0, 0}, {1, 0, 0}, 1.57f);
+        ball_joint(scene, segments[k], segments[k + 1], {length * (k + 1), 0, 0}, {1, 0, 0}, 0.94f,
+                   projection);
+    ball_joint(scene, nullptr, segments.front(), {0, 0, 0}, {1, 0, 0}, 1.57f, projection);
+    ball_joint(scene, segments.back(), nullptr, {4, 0, 0}, {1, 0, 0}, 1.57f, projection);
     for (int i = 0; i < 40; ++i) scene->simulate(0.0125f);
     for (auto _ : state)
         for (int i = 0; i < 4; ++i) scene->simulate(0.0125f);
-    state.SetLabel(std::to_string(count) + " segments");
+    state.SetLabel(std::to_string(count) + " segments" + (projection > 0 ? ", projected" : ""));
 }
 
+// Projection as a sail's description may ask for it: 5 cm.
 void BM_SailFrame(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    const float projection = state.range(2) ? 0.05f : 0.0f;
     physics::Sdk sdk;
     physics::Scene* scene = sdk.create_scene(physics::SceneDesc{});
     scene->set_timing(0.0125f, 1);
@@ -77,7 +86,7 @@ void BM_SailFrame(benchmark::State& state) {
     auto link = [&](physics::Actor* a, physics::Actor* b) {
         const physics::Vec3 pa = a->global_position(), pb = b->global_position();
         ball_joint(scene, a, b, {(pa.x + pb.x) / 2, 0, (pa.z + pb.z) / 2},
-                   {pb.x - pa.x, 0, pb.z - pa.z}, 0.5f);
+                   {pb.x - pa.x, 0, pb.z - pa.z}, 0.5f, projection);
     };
     for (int j = 0; j < h; ++j)
         for (int i = 0; i < w; ++i) {
@@ -87,15 +96,25 @@ void BM_SailFrame(benchmark::State& state) {
         }
     for (physics::Actor* corner : {at(0, 0), at(w - 1, 0), at(0, h - 1), at(w - 1, h - 1)}) {
         const physics::Vec3 p = corner->global_position();
-        ball_joint(scene, corner, nullptr, p, {0, 1, 0}, 1.57f);
+        ball_joint(scene, corner, nullptr, p, {0, 1, 0}, 1.57f, projection);
     }
     for (int i = 0; i < 40; ++i) scene->simulate(0.0125f);
     for (auto _ : state)
         for (int i = 0; i < 4; ++i) scene->simulate(0.0125f);
-    state.SetLabel(std::to_string(w * h) + " elements");
+    state.SetLabel(std::to_string(w * h) + " elements" + (projection > 0 ? ", projected" : ""));
 }
 
-BENCHMARK(BM_RopeFrame)->Arg(4)->Arg(20)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SailFrame)->Args({10, 5})->Args({6, 20})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RopeFrame)
+    ->Args({4, 0})
+    ->Args({4, 1})
+    ->Args({20, 0})
+    ->Args({20, 1})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SailFrame)
+    ->Args({10, 5, 0})
+    ->Args({10, 5, 1})
+    ->Args({6, 20, 0})
+    ->Args({6, 20, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

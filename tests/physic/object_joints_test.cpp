@@ -162,4 +162,52 @@ TEST_F(ObjectJointTest, HingeBetweenBodiesUsesTheActiveActorsScene) {
     EXPECT_EQ(object.create_hinge_between(0, 2, &axis, &anchor), 0u);
 }
 
+// Body a hangs on four springs under body b's points 5 cm above its own, with gravity off: it
+// rises to the springs' relaxed length, 2.5 cm below them, and stays there, level and awake.
+TEST_F(ObjectJointTest, SpringDampersHangBodyAUnderB) {
+    PhysicBody* a = place(0, {0, 0, 0}, physic.upper_scene);
+    a->primary_actor->clear_body_flag(physics::BODY_DISABLE_GRAVITY);
+    a->primary_actor->update_mass_from_shapes(20.0f);  // about 1.3 kg
+    physics::ActorDesc frame;                          // b: a static beam above
+    physics::ShapeDesc beam;
+    beam.kind = physics::ShapeKind::box;
+    beam.half_extents = {0.5f, 0.05f, 0.5f};
+    frame.shapes.push_back(beam);
+    frame.pose.t = {0, 0.5f, 0};
+    PhysicBody b;
+    b.primary_actor = physic.upper_scene->create_actor(frame);
+    object.set_body(&b, 1);
+
+    object.attach_spring_dampers(0, 7);  // no such body
+    object.attach_spring_dampers(0, 2);  // an empty slot
+    EXPECT_EQ(physic.upper_scene->spring_damper_count(), 0u);
+    object.attach_spring_dampers(0, 1);
+    ASSERT_EQ(physic.upper_scene->spring_damper_count(), 4u);
+    physics::Actor* hung = a->primary_actor;
+    EXPECT_TRUE(hung->read_body_flag(physics::BODY_DISABLE_GRAVITY));
+
+    auto run = [&](int substeps) {
+        for (int i = 0; i < substeps; ++i) physic.upper_scene->simulate(physic_testing::STEP);
+    };
+    run(320);
+    const Vec3 settled = hung->global_position();
+    EXPECT_NEAR(settled.y, 0.025f, 0.003f);
+    EXPECT_TRUE(near(settled, {0, settled.y, 0}, 1e-3f));
+    EXPECT_NEAR(hung->global_pose().axis(1).y, 1.0f, 1e-4f);  // level
+    run(320);
+    EXPECT_TRUE(near(hung->global_position(), settled, 0.003f));
+    const Vec3 v = hung->linear_velocity();
+    EXPECT_LT(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), 0.05f);
+    EXPECT_FALSE(hung->is_sleeping());
+}
+
+// Bodies of different scenes cannot be hung on each other.
+TEST_F(ObjectJointTest, SpringDampersStayWithinOneScene) {
+    place(0, {0, 0, 0}, physic.upper_scene);
+    place(1, {0, 0.05f, 0}, physic.lower_scene);
+    object.attach_spring_dampers(0, 1);
+    EXPECT_EQ(physic.upper_scene->spring_damper_count(), 0u);
+    EXPECT_EQ(physic.lower_scene->spring_damper_count(), 0u);
+}
+
 }  // namespace

@@ -69,10 +69,19 @@ protected:
 
     PhysicBody* body() { return ball.parts->physic->get_body(0); }
 
+    // A body the module's factory makes from a description, as object set-up makes it.
+    PhysicBody* build(PhysicActorDesc& desc) {
+        body_setup.physic = &desc;
+        PhysicBody* made = nullptr;
+        physic.get_resource_factory()->create_physic_body(&body_setup, &made);
+        return made;
+    }
+
     PhysicInterface physic;
     OneObjectCore core;
     Actor ball;
     std::unique_ptr<PhysicObject> object_owner;
+    ObjectSetup body_setup;
 };
 
 }  // namespace physic_testing

@@ -26,12 +26,6 @@ float distance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.y - b.y, a.z - b
 
 class RopeClothTest : public physic_testing::PhysicFixture {
 protected:
-    PhysicBody* build(PhysicActorDesc& desc) {
-        setup.physic = &desc;
-        PhysicBody* body = nullptr;
-        physic.get_resource_factory()->create_physic_body(&setup, &body);
-        return body;
-    }
     void run(physics::Scene* scene, int substeps) {
         for (int i = 0; i < substeps; ++i) scene->simulate(STEP);
     }
@@ -51,7 +45,18 @@ protected:
         rope.sleep_angular_velocity = 0.0123f;
     }
 
-    ObjectSetup setup;
+    // A dynamic ball to hang on a rope or drop on a sail.
+    static physics::ActorDesc ball_at(Vec3 at, float radius, float density) {
+        physics::ActorDesc ball;
+        physics::ShapeDesc sphere;
+        sphere.kind = physics::ShapeKind::sphere;
+        sphere.radius = radius;
+        ball.shapes.push_back(sphere);
+        ball.body = physics::BodyDesc{};
+        ball.density = density;
+        ball.pose.t = at;
+        return ball;
+    }
 };
 
 TEST_F(RopeClothTest, RopeSegmentsAndJointsLieWhereTheRopeRuns) {
@@ -174,14 +179,7 @@ TEST_F(RopeClothTest, TwistedRopeSegmentSpringsBackTowardRest) {
 
 // A weight on the lower end of a vertical rope hangs at the rope's length below the start.
 TEST_F(RopeClothTest, RopeHoldsAWeightAtItsLength) {
-    physics::ActorDesc ball;
-    physics::ShapeDesc sphere;
-    sphere.kind = physics::ShapeKind::sphere;
-    sphere.radius = 0.1f;
-    ball.shapes.push_back(sphere);
-    ball.body = physics::BodyDesc{};
-    ball.density = 50.0f;
-    ball.pose.t = {0, -2.1f, 0};
+    const physics::ActorDesc ball = ball_at({0, -2.1f, 0}, 0.1f, 50.0f);
     PhysicBody weight;
     weight.primary_actor = physic.upper_scene->create_actor(ball);
     ASSERT_NE(weight.primary_actor, nullptr);
@@ -200,14 +198,7 @@ TEST_F(RopeClothTest, RopeHoldsAWeightAtItsLength) {
 // An end body holds the rope with its actor in the rope's scene; a body only in the other
 // scene cannot hold it, and that end stays free.
 TEST_F(RopeClothTest, RopeEndsHoldOnlyInTheRopesScene) {
-    physics::ActorDesc ball;
-    physics::ShapeDesc sphere;
-    sphere.kind = physics::ShapeKind::sphere;
-    sphere.radius = 0.1f;
-    ball.shapes.push_back(sphere);
-    ball.body = physics::BodyDesc{};
-    ball.density = 1.0f;
-    ball.pose.t = {2.1f, 0, 0};
+    const physics::ActorDesc ball = ball_at({2.1f, 0, 0}, 0.1f, 1.0f);
     PhysicBody lower_only;
     lower_only.primary_actor = physic.lower_scene->create_actor(ball);
     PhysicBody both;  // like the player ball
@@ -389,6 +380,66 @@ TEST_F(RopeClothTest, ClothPinnedAtCornersSagsUnderGravity) {
     // Neighbours stay neighbours.
     for (int i = 0; i + 1 < 4; ++i)
         for (int j = 0; j < 4; ++j) EXPECT_LT(distance(at(i, j), at(i + 1, j)), 0.7f);
+}
+
+// A heavy ball on the end of a long rope, and a ball as heavy as a whole sail dropped onto it:
+// the joints' projection keeps every joint within its projection distance after every substep,
+// where the solver alone lets the light pieces part (the rope by metres, the sail by twice its
+// distance).
+class HeavyBallTest : public RopeClothTest {
+protected:
+    physics::Actor* heavy_ball(Vec3 at, float density) {
+        physics::ActorDesc ball = ball_at(at, 0.3f, density);
+        ball.group = 7;  // meets every group
+        return physic.upper_scene->create_actor(ball);
+    }
+    // The largest anchor gap of the scene's joints over every substep of the run.
+    float widest_gap(int substeps) {
+        physics::Scene* scene = physic.upper_scene;
+        float widest = 0.0f;
+        for (int i = 0; i < substeps; ++i) {
+            scene->simulate(STEP);
+            for (std::uint32_t k = 0; k < scene->joint_count(); ++k)
+                widest = std::max(widest, scene->joint(k)->anchor_gap());
+        }
+        return widest;
+    }
+};
+
+TEST_F(HeavyBallTest, LongRopeStaysInOnePiece) {
+    physics::Actor* ball = heavy_ball({0.0f, -5.3f, 0.0f}, 500.0f);  // some 670 rope segments
+    PhysicBody weight;
+    weight.primary_actor = ball;
+    PhysicRopeDesc rope;
+    fill_rope(rope, Vector3(0, 0, 0), Vector3(0, -5, 0), 20);
+    rope.end_body = &weight;
+    PhysicBody* body = build(rope);
+    ASSERT_EQ(body->segment_count(), 20u);
+    physics::Scene* scene = physic.upper_scene;
+    ASSERT_EQ(scene->joint_count(), 21u);
+    EXPECT_EQ(scene->joint(0)->projection().mode, physics::PROJECTION_POINT_MIN_DISTANCE);
+    EXPECT_FLOAT_EQ(scene->joint(0)->projection().distance, 0.001f);
+    ball->set_linear_velocity({3.0f, 0.0f, 1.0f});  // swings it
+    EXPECT_LE(widest_gap(240), 0.001f + 1e-5f);
+    const Vec3 p = ball->global_position();
+    EXPECT_NEAR(std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z), 5.3f, 0.03f);
+    // The projection takes away the speed that carried the ball off the rope: it swings no
+    // faster than it was pushed.
+    const Vec3 v = ball->linear_velocity();
+    EXPECT_LT(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), 3.3f);
+}
+
+TEST_F(HeavyBallTest, SailStaysInOnePiece) {
+    PhysicClothDesc cloth;
+    fill_sail(cloth, 6, 6);
+    cloth.link_along_u = 1;
+    cloth.projection = 1;
+    cloth.projection_distance = 0.05f;
+    auto* body = static_cast<PhysicClothBody*>(build(cloth));
+    ASSERT_EQ(body->elements.size(), 36u);
+    physics::Actor* ball = heavy_ball({1.35f, 0.45f, 1.35f}, 5.0f);  // the whole sail's mass
+    EXPECT_LE(widest_gap(240), 0.05f + 1e-4f);
+    EXPECT_GT(ball->global_position().y, -1.0f);
 }
 
 TEST_F(RopeClothTest, ClothWithoutActorsOrAreaHasNoElements) {

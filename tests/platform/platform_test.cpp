@@ -2,9 +2,8 @@
 // activation on show, display-mode decisions, the pump's close, and key
 // polling past the key table.
 
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include "backend/window/window_system.h"
 #include "kernel/factory.h"
@@ -13,6 +12,7 @@
 #include "kernel/log.h"
 #include "kernel/repository.h"
 #include "platform/platform_interface.h"
+#include "platform/platform_key_table.h"
 
 namespace {
 
@@ -22,7 +22,8 @@ protected:
         reset();
         Kernel* kernel = Kernel::instance();
         kernel->register_interface("Repository", new ObjectFactory<Repository>(), true);
-        kernel->register_interface("PlatformInterface", new ObjectFactory<PlatformInterface>(), true);
+        kernel->register_interface("PlatformInterface", new ObjectFactory<PlatformInterface>(),
+                                   true);
         bind_interfaces(kernel);
         g_repository->add_default_variables(&instance_token);
         platform = g_platform;
@@ -85,11 +86,13 @@ TEST_F(PlatformTest, WithoutAnInstanceNoWindowIsMade) {
 TEST_F(PlatformTest, DisplayModeChangesAreDecidedAgainstTheDisplay) {
     const DisplayMode& desktop = platform->get_desktop_mode();
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(platform->change_display_mode(desktop.width, desktop.height, desktop.bits), RESULT_OK);
+    EXPECT_EQ(platform->change_display_mode(desktop.width, desktop.height, desktop.bits),
+              RESULT_OK);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(platform->change_display_mode(desktop.width + 13, desktop.height + 7, 32), RESULT_FAIL);
+    EXPECT_EQ(platform->change_display_mode(desktop.width + 13, desktop.height + 7, 32),
+              RESULT_FAIL);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error: Display Mode Not Compatible\n");
 
     // A refused mode still makes the full-screen window.
@@ -107,7 +110,8 @@ TEST_F(PlatformTest, DisplayModeChangesAreDecidedAgainstTheDisplay) {
 TEST_F(PlatformTest, PumpEvents) {
     ASSERT_EQ(platform->create_window(WINDOW_ID_SERVER, "S", 0, 0, 100, 100), RESULT_OK);
     ASSERT_EQ(platform->create_window(WINDOW_ID_GAME, "G", 0, 0, 100, 100), RESULT_OK);
-    auto* server = static_cast<window::NativeWindow*>(platform->get_window_handle(WINDOW_ID_SERVER));
+    auto* server =
+        static_cast<window::NativeWindow*>(platform->get_window_handle(WINDOW_ID_SERVER));
     auto* game = static_cast<window::NativeWindow*>(platform->get_window_handle(WINDOW_ID_GAME));
     using window::EventKind;
     const struct {
@@ -118,7 +122,9 @@ TEST_F(PlatformTest, PumpEvents) {
     } cases[] = {
         {"activate", {{EventKind::focus_gained, game}}, PLATFORM_MSG_ACTIVATE, WINDOW_ID_GAME},
         {"close then activate keeps the close",
-         {{EventKind::close, game}, {EventKind::focus_gained, server}}, PLATFORM_MSG_CLOSE, WINDOW_ID_SERVER},
+         {{EventKind::close, game}, {EventKind::focus_gained, server}},
+         PLATFORM_MSG_CLOSE,
+         WINDOW_ID_SERVER},
         {"deactivate", {{EventKind::focus_lost, server}}, PLATFORM_MSG_DEACTIVATE, 0},
         {"move with nothing active", {{EventKind::moved, server}}, PLATFORM_MSG_MOVE, 0},
         {"minimise records nothing", {{EventKind::minimised, game}}, PLATFORM_MSG_NONE, 0},
@@ -156,6 +162,54 @@ TEST_F(PlatformTest, KeyPollingCoversEveryCodeWithoutOverrun) {
         EXPECT_FALSE(platform->is_key_releasing(static_cast<std::uint8_t>(key)));
     }
     EXPECT_EQ(platform->load_module("/tmp/anything.so"), nullptr);
+}
+
+// Presses or lets go of a key in SDL's own keyboard state, where the window system's events
+// leave it.
+void set_key(SDL_Scancode key, bool down) {
+    const_cast<Uint8*>(SDL_GetKeyboardState(nullptr))[key] = down ? 1 : 0;
+}
+
+// Key polling answers through the platform's key table: a code the table has a key for reads
+// held while its key is down and released once after; a code whose row names no key reads as
+// up whatever its key does.
+TEST_F(PlatformTest, KeyPollingAnswersThroughTheKeyTable) {
+    struct Case {
+        std::uint8_t code;
+        SDL_Scancode key;
+        bool seen;
+    };
+    const Case cases[] = {
+        {0x1E, SDL_SCANCODE_A, true},       {0xC8, SDL_SCANCODE_UP, true},
+        {0x47, SDL_SCANCODE_KP_7, true},    {0x57, SDL_SCANCODE_F11, true},
+        {0x9D, SDL_SCANCODE_RCTRL, true},   {0x0C, SDL_SCANCODE_MINUS, false},
+        {0x38, SDL_SCANCODE_LALT, false},   {0xC7, SDL_SCANCODE_HOME, false},
+        {0xD2, SDL_SCANCODE_INSERT, false}, {0x56, SDL_SCANCODE_NONUSBACKSLASH, false},
+        {0xB8, SDL_SCANCODE_RALT, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.code));
+        set_key(c.key, true);
+        EXPECT_EQ(platform->is_key_held(c.code), c.seen);
+        EXPECT_EQ(platform->is_key_held(c.code), c.seen);
+        set_key(c.key, false);
+        EXPECT_EQ(platform->is_key_released(c.code), c.seen);
+        EXPECT_FALSE(platform->is_key_released(c.code));  // once only
+        EXPECT_FALSE(platform->is_key_held(c.code));
+    }
+}
+
+TEST(PlatformKeyTable, LooksCodesUpPastTheFirstRows) {
+    ASSERT_EQ(platform_key_table.size(), 170u);
+    for (std::uint16_t code = 0; code <= 83; ++code) EXPECT_EQ(platform_key_table[code].code, code);
+    struct Case {
+        std::uint32_t code;
+        std::uint16_t virtual_key;
+    };
+    const Case cases[] = {{0x01, 27}, {0x0B, 48}, {0x1E, 'A'}, {0x47, 71}, {84, 0},
+                          {141, 146}, {157, 163}, {208, 40},   {210, 0},   {262, 1},
+                          {264, 2},   {306, 0},   {307, 0},    {0xFFFF, 0}};
+    for (const Case& c : cases) EXPECT_EQ(platform_virtual_key(c.code), c.virtual_key) << c.code;
 }
 
 TEST_F(PlatformTest, LogErrorsGoThroughThePlatformWhileItLives) {

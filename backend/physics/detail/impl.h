@@ -11,6 +11,7 @@
 #include "backend/physics/detail/bullet_types.h"
 #include "backend/physics/joint.h"
 #include "backend/physics/scene.h"
+#include "backend/physics/spring_damper.h"
 
 namespace physics {
 
@@ -40,7 +41,8 @@ struct Actor::Impl {
     float angular_damping = 0.0f;
     float max_angular_velocity = -1.0f;
     std::uint16_t group = 0;
-    bool moved = false;  // kinematic move waiting for the next step
+    bool moved = false;         // kinematic move waiting for the next step
+    float wake_counter = 0.0f;  // simulated seconds it stays awake, beyond Bullet's own counter
     btTransform target = btTransform::getIdentity();
 
     btTransform body_from_pose(const btTransform& pose) const { return pose * com_frame; }
@@ -73,7 +75,39 @@ struct Joint::Impl {
     float break_impulse = 0.0f;
     float motor_velocity = 0.0f;
     float motor_torque = 0.0f;
+    JointProjection projection;
 };
+
+// Where a joint holds each of its two bodies now, in world space, with the hinge axis each
+// carries. The bodies are Bullet's two, in its order: the world's fixed body stands for the world.
+struct JointHold {
+    btRigidBody* body[2] = {nullptr, nullptr};
+    btVector3 anchor[2];
+    btVector3 axis[2];
+};
+// False for a joint that holds nothing (released actor, torn or missing constraint).
+bool joint_hold(const Joint::Impl& j, JointHold& out);
+
+struct SpringDamper::Impl {
+    Scene* scene = nullptr;
+    Actor* actor[2] = {nullptr, nullptr};  // null: the world
+    btVector3 local[2];                    // the points, in each body's frame (world for none)
+    LinearSpring spring;
+    LinearDamper damper;
+    bool attached = false;
+
+    btVector3 world_point(int i) const;
+    // Adds this step's forces to the actors.
+    void apply();
+};
+
+// Takes the description's particles and values; false for a bad value.
+bool init_fluid(Fluid& fluid, const FluidDesc& desc);
+// One step of the fluid, colliding with the world's static shapes.
+void step_fluid(Fluid& fluid, btDiscreteDynamicsWorld& world, float dt);
+
+// A force at a world point, as the actor's own operation adds it, without waking the body.
+void push_at(btRigidBody& body, const btVector3& force, const btVector3& world_point);
 
 // The dynamics world with the SDK behaviour Bullet lacks: a per-body cap on angular velocity and
 // frozen axes that also hold against velocities set directly.
@@ -96,6 +130,8 @@ struct Scene::Impl {
     std::vector<std::unique_ptr<Actor>> actors;
     std::vector<std::unique_ptr<Joint>> joints;
     std::vector<std::unique_ptr<Fluid>> fluids;
+    std::vector<std::unique_ptr<SpringDamper>> spring_dampers;
+    std::vector<Actor*> kept_awake;  // actors with a wake counter running
     std::uint32_t collide[32] = {};  // bit b of row a: groups a and b collide
     std::uint32_t notify[32][32] = {};
     ContactSink* sink = nullptr;
@@ -109,6 +145,11 @@ struct Scene::Impl {
     void remove_body(Actor& actor);
     void scan_contacts();
     void wake_moved_kinematics();
+    // Before each step: effector forces, and actors whose wake counter still runs kept awake.
+    void apply_spring_dampers();
+    void keep_awake(float step);
+    // Puts back the bodies of projected joints that have drifted apart; after each step.
+    void project_joints();
 };
 
 }  // namespace physics

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "backend/physics/actor.h"
+#include "backend/physics/fluid.h"
+#include "backend/physics/scene.h"
+#include "physic/physic_desc.h"
+#include "physic/resource_factory.h"
+#include "scene/object_setup.h"
+#include "tests/backend_physics/scene_fixture.h"
+#include "tests/physic/physic_fixture.h"
+
+namespace {
+
+class FluidBodyTest : public physic_testing::PhysicFixture {
+protected:
+    PhysicFluidBody* build_fluid(PhysicFluidDesc& desc) {
+        return dynamic_cast<PhysicFluidBody*>(build(desc));
+    }
+};
+
+// A fluid body holds its 27 particles 10.1 to 10.3 above the ground whatever its description
+// says, and the scene it lives in moves them: they fall onto the floor and lie on it.
+TEST_F(FluidBodyTest, ParticlesFallFromTenMetresOntoTheFloor) {
+    using physics::testing::actor_at;
+    using physics::testing::box_shape;
+    physic.upper_scene->create_actor(actor_at({0, -0.5f, 0}, box_shape({10, 0.5f, 10}), 0.0f));
+
+    PhysicFluidDesc desc;
+    desc.model = "data/models/anything";
+    PhysicFluidBody* body = build_fluid(desc);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->actor_type, PHYSIC_ACTOR_FLUID);
+    EXPECT_EQ(body->scene, physic.upper_scene);
+    ASSERT_NE(body->fluid, nullptr);
+    const std::vector<physics::Vec3>& particles = body->fluid->particles();
+    ASSERT_EQ(particles.size(), 27u);
+    for (const physics::Vec3& p : particles) {
+        EXPECT_GE(p.y, 10.1f - 1e-5f);
+        EXPECT_LE(p.y, 10.3f + 1e-5f);
+    }
+    for (int i = 0; i < 240; ++i) physic.upper_scene->simulate(physic_testing::STEP);
+    ASSERT_EQ(particles.size(), 27u);
+    for (const physics::Vec3& p : particles) {
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.z));
+        EXPECT_GE(p.y, 0.0f);
+        EXPECT_LT(p.y, 0.3f);
+    }
+
+    PhysicFluidDesc off;
+    off.create_actor = 0;
+    EXPECT_EQ(build_fluid(off)->fluid, nullptr);
+}
+
+}  // namespace
