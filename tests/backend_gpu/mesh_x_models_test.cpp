@@ -1,9 +1,9 @@
-// Every generated model loads through our .X reader as it did when the
-// models were first made: the same merged vertices, 16-bit indices,
-// attribute table and materials. Each model's load is held as a fingerprint
-// in x_model_fingerprints.txt; after a deliberate change to the models or
-// the reader, rewrite that file by running this test with
-// ZORELS_WRITE_MODEL_FINGERPRINTS set to its path.
+// Every generated model loads through our .X reader as it always has: the
+// same merged vertices, 16-bit indices, attribute table and materials.
+// Each model's load is held as a fingerprint in x_model_fingerprints.txt
+// (first taken from the model library the game used to read them with);
+// after a deliberate change to the models or the reader, rewrite that file
+// by running this test with ZORELS_WRITE_MODEL_FINGERPRINTS set to its path.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,11 +19,6 @@
 #include <vector>
 
 #include "backend/gpu/mesh.h"
-
-namespace gpu {
-Ref<Mesh> load_mesh_x_assimp(const void* data, std::size_t size,
-                             std::vector<MeshMaterial>& materials, std::string* error);
-}
 
 namespace {
 
@@ -119,53 +114,21 @@ std::map<std::string, std::string> pinned() {
     return out;
 }
 
-TEST(MeshXModels, EveryGeneratedModelLoadsAsThroughTheLibrary) {
+TEST(MeshXModels, EveryGeneratedModelLoadsAsPinned) {
     const auto models = generated_models();
     ASSERT_GT(models.size(), 100u);
-    float worst[VALUES] = {};
-    std::ostringstream written;
-    for (const auto& path : models) {
-        SCOPED_TRACE(model_name(path));
-        const std::string bytes = read(path);
-        std::vector<gpu::MeshMaterial> ours_m, ref_m;
-        std::string error;
-        auto ours = gpu::load_mesh_x(bytes.data(), bytes.size(), ours_m, &error);
-        auto ref = gpu::load_mesh_x_assimp(bytes.data(), bytes.size(), ref_m, nullptr);
-        ASSERT_TRUE(ref);
-        ASSERT_TRUE(ours) << error;
-        written << model_name(path) << ' ' << fingerprint(*ref, ref_m) << '\n';
-        ASSERT_EQ(ours->vertex_count(), ref->vertex_count());
-        ASSERT_EQ(ours->face_count(), ref->face_count());
-        EXPECT_EQ(0, std::memcmp(ours->index_data(), ref->index_data(),
-                                 std::size_t(ref->face_count()) * 6));
-        const auto* va = reinterpret_cast<const float*>(ours->vertex_data());
-        const auto* vb = reinterpret_cast<const float*>(ref->vertex_data());
-        for (std::size_t i = 0; i < std::size_t(ref->vertex_count()) * VALUES; ++i) {
-            const float d = std::fabs(va[i] - vb[i]);
-            if (!(d <= 1e-5f))
-                ADD_FAILURE() << "vertex " << i / VALUES << " value " << i % VALUES << ": " << va[i]
-                              << " vs " << vb[i];
-            worst[i % VALUES] = std::max(worst[i % VALUES], d);
-        }
-        std::string why;
-        EXPECT_TRUE(same_fingerprint(fingerprint(*ours, ours_m), fingerprint(*ref, ref_m), why))
-            << why;
-    }
-    std::string summary;
-    for (float w : worst) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%.3g ", double(w));
-        summary += buf;
-    }
-    std::printf("largest difference per vertex value: %s\n", summary.c_str());
     if (const char* out = std::getenv("ZORELS_WRITE_MODEL_FINGERPRINTS")) {
-        std::ofstream(out) << written.str();
+        std::ofstream file(out);
+        for (const auto& path : models) {
+            const std::string bytes = read(path);
+            std::vector<gpu::MeshMaterial> materials;
+            auto mesh = gpu::load_mesh_x(bytes.data(), bytes.size(), materials, nullptr);
+            ASSERT_TRUE(mesh) << model_name(path);
+            file << model_name(path) << ' ' << fingerprint(*mesh, materials) << '\n';
+        }
+        return;
     }
-}
-
-TEST(MeshXModels, EveryGeneratedModelLoadsAsPinned) {
     const auto pins = pinned();
-    const auto models = generated_models();
     ASSERT_EQ(pins.size(), models.size()) << "models added or removed: rewrite the fingerprints";
     for (const auto& path : models) {
         const std::string name = model_name(path);
