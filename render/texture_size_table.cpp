@@ -29,12 +29,20 @@ void TextureSizeTable::read_file(const std::string& path) {
     file.seekg(0);
     file.read(reinterpret_cast<char*>(bytes.data()), length);
     if (!file) return;
-    parse(bytes, path);
+    TexSizeRecord first;
+    const std::size_t refused = parse(bytes, &first);
+    if (refused > 0) {
+        morvel::trace::error(
+            "Texture size table \"%s\": %zu rows refused, sizes beyond %llu pixels (edges up "
+            "to %u) or empty; the first: \"%.100s\" %u x %u",
+            path.c_str(), refused, static_cast<unsigned long long>(gpu::MAX_IMAGE_PIXELS),
+            gpu::MAX_IMAGE_EDGE, first.path.c_str(), first.width, first.height);
+    }
 }
 
-void TextureSizeTable::parse(const std::vector<std::uint8_t>& bytes, const std::string& name) {
+std::size_t TextureSizeTable::parse(const std::vector<std::uint8_t>& bytes,
+                                    TexSizeRecord* first_refused) {
     std::size_t refused = 0;
-    TexSizeRecord first_refused;
     for (std::size_t at = 0; at + TEX_SIZE_RECORD_BYTES <= bytes.size();
          at += TEX_SIZE_RECORD_BYTES) {
         const std::uint8_t* record = bytes.data() + at;
@@ -49,19 +57,12 @@ void TextureSizeTable::parse(const std::vector<std::uint8_t>& bytes, const std::
         entry.height = read_u32(record + TEX_SIZE_PATH_BYTES + 4);
         if (entry.path.find("data\\levels\\menu\\") != std::string::npos) continue;
         if (!gpu::image_size_allowed(entry.width, entry.height)) {
-            if (refused++ == 0) first_refused = entry;
+            if (refused++ == 0 && first_refused != nullptr) *first_refused = entry;
             continue;
         }
         records[entry.path] = entry;
     }
-    if (refused > 0) {
-        morvel::trace::error(
-            "Texture size table \"%s\": %zu rows refused, sizes beyond %llu pixels (edges up "
-            "to %u) or empty; the first: \"%.100s\" %u x %u",
-            name.c_str(), refused, static_cast<unsigned long long>(gpu::MAX_IMAGE_PIXELS),
-            gpu::MAX_IMAGE_EDGE, first_refused.path.c_str(), first_refused.width,
-            first_refused.height);
-    }
+    return refused;
 }
 
 const TexSizeRecord* TextureSizeTable::find(const std::string& path) const {

@@ -28,9 +28,11 @@ public:
     // Records whose path lies under "data\levels\menu\" are left out (menu
     // pictures always load at full size); a later record for the same path
     // replaces the earlier one. Records whose size no image of ours may have
-    // (beyond the image budgets, or 0) are left out too, with one logged
-    // error naming `name`, so a damaged row never asks for a huge texture.
-    void parse(const std::vector<std::uint8_t>& bytes, const std::string& name = "tex_sizes.cfg");
+    // (beyond the image budgets, or 0) are left out too, so a damaged row
+    // never asks for a huge texture: their count is returned and the first
+    // of them kept in `first_refused` (read_file logs them with the file's name).
+    std::size_t parse(const std::vector<std::uint8_t>& bytes,
+                      TexSizeRecord* first_refused = nullptr);
 
     const TexSizeRecord* find(const std::string& path) const;
     std::size_t size() const { return records.size(); }

@@ -58,17 +58,18 @@ TEST(TextureSizeTable, RefusesSizesBeyondTheImageBudget) {
     append(bytes, size_record("long.dds", 8192, 8));
     append(bytes, size_record("strip.dds", 4096, 1024));
     append(bytes, size_record("ok.dds", 512, 256));
+    const std::string path = testing::TempDir() + "damaged_tex_sizes.cfg";
+    render_test::write_file(path, bytes);
     TextureSizeTable table;
     testing::internal::CaptureStderr();
-    table.parse(bytes, "tex_sizes.cfg");
+    table.read_file(path);
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(table.size(), 2u);
     EXPECT_NE(table.find("strip.dds"), nullptr);
     EXPECT_NE(table.find("ok.dds"), nullptr);
-    EXPECT_NE(log.find("\"tex_sizes.cfg\": 3 rows refused"), std::string::npos) << log;
+    EXPECT_NE(log.find("damaged_tex_sizes.cfg\": 3 rows refused"), std::string::npos) << log;
     EXPECT_NE(log.find("\"huge.dds\" 32768 x 32768"), std::string::npos) << log;
 
-    const std::string path = testing::TempDir() + "oversized_tex_sizes.cfg";
     bytes.resize(TEX_SIZE_FILE_LIMIT + TEX_SIZE_RECORD_BYTES);
     render_test::write_file(path, bytes);
     testing::internal::CaptureStderr();

@@ -14,7 +14,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::vector<std::uint8_t> bytes(data, data + size);
     TextureSizeTable table;
-    table.parse(bytes, "tex_sizes.cfg");
+    TexSizeRecord first;
+    const std::size_t refused = table.parse(bytes, &first);
+    if (refused > 0 && gpu::image_size_allowed(first.width, first.height)) __builtin_trap();
     for (std::size_t at = 0; at + TEX_SIZE_RECORD_BYTES <= size; at += TEX_SIZE_RECORD_BYTES) {
         const char* path = reinterpret_cast<const char*>(data + at);
         const std::string name(path, strnlen(path, TEX_SIZE_PATH_BYTES));
