@@ -56,13 +56,18 @@ bool jpeg_read_size(jpeg_decompress_struct* info, JpegError* err, const std::uin
     return true;
 }
 
-// Decodes every row into `pixels` (width * height texels) through `row`
-// (width * 3 bytes); false when libjpeg gave up.
+// Decodes every row into `pixels` (the header's width * height texels)
+// through `row` (width * 3 bytes); false when libjpeg gave up.
 bool jpeg_read_pixels(jpeg_decompress_struct* info, JpegError* err, Color* pixels,
                       std::uint8_t* row) {
     if (setjmp(err->jump) != 0) return false;
     jpeg_start_decompress(info);
     const std::uint32_t width = info->output_width;
+    if (width != info->image_width || info->output_height != info->image_height ||
+        info->output_components != 3) {
+        std::snprintf(err->message, sizeof err->message, "unexpected output size");
+        return false;
+    }
     while (info->output_scanline < info->output_height) {
         JSAMPROW rows[1] = {row};
         const std::uint32_t y = info->output_scanline;
