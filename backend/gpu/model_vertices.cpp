@@ -39,6 +39,10 @@ const float SMOOTH_LIMIT = std::cos(45.0f * 0.0174532925f);
 constexpr float SAME_PLACE = 1e-4f;
 // The direction the corners are sorted along to find neighbours quickly.
 constexpr double SORT_AXIS[3] = {0.8523, 0.0020, 0.5231};
+// Neighbours looked at for one corner: a real model has a few dozen corners
+// at one place (the pole of a sphere); the limit keeps a file with thousands
+// at one place from costing quadratic time.
+constexpr std::size_t SMOOTH_SCAN = 512;
 
 // One triangle's texture directions at each corner: the tangent along +u,
 // the binormal along +v, each made perpendicular to the corner's normal; the
@@ -115,7 +119,10 @@ void compute_tangent_frames(std::vector<ModelVertex>& corners) {
         group.assign(1, std::uint32_t(a));
         auto it = std::lower_bound(sorted.begin(), sorted.end(),
                                    std::pair<double, std::uint32_t>{key - window, 0});
-        for (; it != sorted.end() && it->first <= key + window; ++it) {
+        const auto scan_end =
+            sorted.begin() + std::ptrdiff_t(std::min<std::size_t>(
+                                 sorted.size(), std::size_t(it - sorted.begin()) + SMOOTH_SCAN));
+        for (; it != scan_end && it->first <= key + window; ++it) {
             const std::uint32_t j = it->second;
             const ModelVertex& other = corners[j];
             const Vector3 d = sub(other.position, origin.position);
