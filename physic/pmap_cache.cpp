@@ -1,31 +1,13 @@
 #include "physic/pmap_cache.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "backend/physics/cooking.h"
 #include "kernel/data_file.h"
+#include "kernel/file_write.h"
 #include "kernel/interfaces.h"
 #include "kernel/log.h"
 #include "kernel/repository.h"
-
-namespace {
-
-bool write_whole_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    // Written under a temporary name and renamed, so a reader never sees half a file.
-    const std::string temp = path + ".tmp";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed || std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 std::string pmap_file_name(const std::string& model) { return model + ".x.pmap"; }
 
@@ -46,6 +28,7 @@ void apply_pmap_cache(const std::string& model, physics::TriangleMesh& mesh) {
 
     const std::string path = data_loose_path(name);
     if (path.empty()) return;
-    if (!write_whole_file(path, mesh.save_cache()))
+    const std::vector<std::uint8_t> cache = mesh.save_cache();
+    if (!write_whole_file(path, cache.data(), cache.size()))
         morvel::trace::error("Could not write physics cache \"%s\"", name.c_str());
 }

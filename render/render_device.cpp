@@ -4,6 +4,7 @@
 #include "backend/gpu/image_io.h"
 #include "backend/gpu/sprite.h"
 #include "backend/window/window_system.h"
+#include "kernel/file_write.h"
 #include "kernel/interfaces.h"
 #include "kernel/log.h"
 #include "kernel/repository.h"
@@ -216,6 +217,16 @@ bool RenderDevice::save_screenshot(const char* file) {
     gpu::Ref<gpu::Surface> back = device->get_back_buffer();
     if (!back) return false;
     gpu::Image image;
-    if (!device->read_surface(*back, image)) return false;
-    return gpu::write_bmp(file, image);
+    if (!device->read_surface(*back, image)) {
+        morvel::trace::error("Could not read the frame for screenshot \"%s\"", file);
+        return false;
+    }
+    // Through a temporary file, so a full disk or a folder that cannot be
+    // written leaves no broken picture behind.
+    const std::string bytes = gpu::encode_bmp(image);
+    if (!write_whole_file(file, bytes.data(), bytes.size())) {
+        morvel::trace::error("Could not write screenshot \"%s\"", file);
+        return false;
+    }
+    return true;
 }

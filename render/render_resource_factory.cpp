@@ -186,11 +186,14 @@ std::uint32_t RenderResourceFactory::load_model(ModelRecord* request) {
     std::vector<gpu::MeshMaterial> materials;
     std::string why;
     gpu::Ref<gpu::Mesh> mesh;
-    if (load_data_file(name, bytes) && !bytes.empty()) {
+    if (!load_data_file(name, bytes) || bytes.empty()) {
+        why = "the file is missing or empty";
+    } else {
         mesh = gpu::load_mesh_x(bytes.data(), bytes.size(), materials, &why);
     }
     if (!mesh) {
-        morvel::trace::error("FAILD to load Model from file %s", name.c_str());
+        // The reason goes with the name, so a damaged model is found at once.
+        morvel::trace::error("FAILD to load Model from file %s: %s", name.c_str(), why.c_str());
         return RESULT_FAIL;
     }
     mesh->optimize_inplace(gpu::OPTIMIZE_COMPACT | gpu::OPTIMIZE_ATTRSORT |

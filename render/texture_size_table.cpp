@@ -3,6 +3,9 @@
 #include <cstring>
 #include <fstream>
 
+#include "backend/gpu/image.h"
+#include "kernel/log.h"
+
 namespace {
 
 std::uint32_t read_u32(const std::uint8_t* p) {
@@ -14,20 +17,32 @@ std::uint32_t read_u32(const std::uint8_t* p) {
 
 void TextureSizeTable::read_file(const std::string& path) {
     records.clear();
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) return;
-    std::vector<std::uint8_t> bytes;
-    char chunk[4096];
-    while (file && bytes.size() < TEX_SIZE_FILE_LIMIT) {
-        file.read(chunk, sizeof chunk);
-        const auto got = static_cast<std::size_t>(file.gcount());
-        if (got == 0) break;
-        bytes.insert(bytes.end(), chunk, chunk + std::min(got, TEX_SIZE_FILE_LIMIT - bytes.size()));
+    const std::streamoff length = file.tellg();
+    if (length < 0 || std::uint64_t(length) > TEX_SIZE_FILE_LIMIT) {
+        morvel::trace::error("Texture size table \"%s\" of %lld bytes is refused (at most %zu)",
+                             path.c_str(), static_cast<long long>(length), TEX_SIZE_FILE_LIMIT);
+        return;
     }
-    parse(bytes);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+    file.seekg(0);
+    file.read(reinterpret_cast<char*>(bytes.data()), length);
+    if (!file) return;
+    TexSizeRecord first;
+    const std::size_t refused = parse(bytes, &first);
+    if (refused > 0) {
+        morvel::trace::error(
+            "Texture size table \"%s\": %zu rows refused, sizes beyond %llu pixels (edges up "
+            "to %u) or empty; the first: \"%.100s\" %u x %u",
+            path.c_str(), refused, static_cast<unsigned long long>(gpu::MAX_IMAGE_PIXELS),
+            gpu::MAX_IMAGE_EDGE, first.path.c_str(), first.width, first.height);
+    }
 }
 
-void TextureSizeTable::parse(const std::vector<std::uint8_t>& bytes) {
+std::size_t TextureSizeTable::parse(const std::vector<std::uint8_t>& bytes,
+                                    TexSizeRecord* first_refused) {
+    std::size_t refused = 0;
     for (std::size_t at = 0; at + TEX_SIZE_RECORD_BYTES <= bytes.size();
          at += TEX_SIZE_RECORD_BYTES) {
         const std::uint8_t* record = bytes.data() + at;
@@ -41,8 +56,13 @@ void TextureSizeTable::parse(const std::vector<std::uint8_t>& bytes) {
         entry.width = read_u32(record + TEX_SIZE_PATH_BYTES);
         entry.height = read_u32(record + TEX_SIZE_PATH_BYTES + 4);
         if (entry.path.find("data\\levels\\menu\\") != std::string::npos) continue;
+        if (!gpu::image_size_allowed(entry.width, entry.height)) {
+            if (refused++ == 0 && first_refused != nullptr) *first_refused = entry;
+            continue;
+        }
         records[entry.path] = entry;
     }
+    return refused;
 }
 
 const TexSizeRecord* TextureSizeTable::find(const std::string& path) const {

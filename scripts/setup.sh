@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libbullet-dev libassimp-dev libtinyxml-dev libvorbis-dev libogg-dev
+  libsdl2-dev libbullet-dev libtinyxml-dev libvorbis-dev libogg-dev
   libgtk-3-dev libfreetype-dev libpng-dev libjpeg-dev zlib1g-dev fonts-dejavu-core
   libgl-dev libegl-dev libegl1-mesa-dev libgl1-mesa-dri xvfb xauth python3
 )

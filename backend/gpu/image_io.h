@@ -16,8 +16,14 @@ enum class ImageFileType { UNKNOWN, DDS, BMP, TGA, PNG, JPEG };
 
 ImageFileType detect_image_type(const std::uint8_t* data, std::size_t size);
 
-// Decodes any supported file. On failure `out` is empty and `error` says why.
+// Decodes any supported file of at most MAX_IMAGE_FILE_BYTES. On failure
+// `out` is empty and `error` says why.
 bool decode_image(const std::uint8_t* data, std::size_t size, Image& out, std::string* error);
+
+// False, with `error` naming the format and the size, for an image beyond
+// the budgets of image.h; every reader asks before it allocates.
+bool check_image_size(const char* format, std::uint32_t width, std::uint32_t height,
+                      std::string* error);
 
 bool read_dds(const std::uint8_t* data, std::size_t size, Image& out, std::string* error);
 bool read_bmp(const std::uint8_t* data, std::size_t size, Image& out, std::string* error);

@@ -1,167 +1,253 @@
-// Text .X models through assimp. Its left-handed conversion keeps the file's
-// positions, texture coordinates and winding as Direct3D reads them; assimp
-// splits a mesh per material, so the parts are merged back into one mesh
-// whose faces carry their material index.
-
-#include <assimp/Importer.hpp>
-#include <assimp/material.h>
-#include <assimp/postprocess.h>
-#include <assimp/scene.h>
+// Text .X models into one mesh. Each mesh of the file is split by material,
+// its triangles' corners get tangent frames and are welded into shared
+// vertices, frame matrices are applied, and the parts are laid end to end
+// with each face tagged by its material's index (subset i is material i, in
+// file order). Positions, texture coordinates and winding stay as written:
+// the file is in Direct3D's left-handed convention, as is the render code.
 
 #include <cmath>
 #include <cstring>
 
 #include "backend/gpu/image_io.h"
 #include "backend/gpu/mesh.h"
+#include "backend/gpu/model_vertices.h"
+#include "backend/gpu/x_file.h"
 
 namespace gpu {
 namespace {
 
-struct Part {
-  const aiMesh* mesh;
-  aiMatrix4x4 transform;
-};
-
-void collect(const aiScene* scene, const aiNode* node, const aiMatrix4x4& parent,
-             std::vector<Part>& parts, int depth) {
-  if (node == nullptr || depth > 64) return;
-  aiMatrix4x4 m = parent * node->mTransformation;
-  for (unsigned i = 0; i < node->mNumMeshes; ++i)
-    if (node->mMeshes[i] < scene->mNumMeshes) parts.push_back({scene->mMeshes[node->mMeshes[i]], m});
-  for (unsigned i = 0; i < node->mNumChildren; ++i)
-    collect(scene, node->mChildren[i], m, parts, depth + 1);
+// Row vectors: a then b.
+Matrix multiply(const Matrix& a, const Matrix& b) {
+    Matrix r{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 4; ++k) r[i * 4 + j] += a[i * 4 + k] * b[k * 4 + j];
+    return r;
 }
 
-ColorValue colour(const aiMaterial* m, const char* key, unsigned type, unsigned index,
-                  ColorValue fallback) {
-  aiColor4D c;
-  if (aiGetMaterialColor(m, key, type, index, &c) != AI_SUCCESS) return fallback;
-  return ColorValue{c.r, c.g, c.b, c.a};
+bool is_identity(const Matrix& m) { return m == identity_matrix(); }
+
+// Normals follow the inverse transpose of the matrix's 3x3 part; a flat
+// (singular) matrix leaves them as they are.
+std::array<float, 9> normal_matrix(const Matrix& m) {
+    const float a = m[0], b = m[1], c = m[2], d = m[4], e = m[5], f = m[6], g = m[8], h = m[9],
+                i = m[10];
+    const float det = a * (e * i - f * h) - b * (d * i - f * g) + c * (d * h - e * g);
+    if (det == 0.0f || !std::isfinite(det)) return {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const float s = 1.0f / det;
+    // (M^-1)^T, row-major.
+    return {(e * i - f * h) * s, (f * g - d * i) * s, (d * h - e * g) * s,
+            (c * h - b * i) * s, (a * i - c * g) * s, (b * g - a * h) * s,
+            (b * f - c * e) * s, (c * d - a * f) * s, (a * e - b * d) * s};
+}
+
+Vector3 transform_point(const Vector3& p, const Matrix& m) {
+    return {p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12],
+            p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13],
+            p.x * m[2] + p.y * m[6] + p.z * m[10] + m[14]};
+}
+
+// Row vector times the transpose of `n`: the normal matrix is kept as (M^-1)^T.
+Vector3 transform_normal(const Vector3& v, const std::array<float, 9>& n) {
+    return {n[0] * v.x + n[1] * v.y + n[2] * v.z, n[3] * v.x + n[4] * v.y + n[5] * v.z,
+            n[6] * v.x + n[7] * v.y + n[8] * v.z};
+}
+
+// Unit length, as the shaders expect; a zero vector stays zero.
+Vector3 unit(const Vector3& v) {
+    const float l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (l == 0.0f) return v;
+    const float s = 1.0f / l;
+    return {v.x * s, v.y * s, v.z * s};
+}
+
+std::vector<Matrix> frame_worlds(const xfile::File& file) {
+    std::vector<Matrix> world(file.frames.size());
+    for (std::size_t f = 0; f < file.frames.size(); ++f) {
+        const xfile::Frame& frame = file.frames[f];
+        world[f] = frame.parent < 0 ? frame.local
+                                    : multiply(frame.local, world[std::size_t(frame.parent)]);
+    }
+    return world;
+}
+
+// A mesh without normals gets smooth ones: each vertex the average of the
+// faces around it, wound as Direct3D winds them (clockwise front).
+std::vector<Vector3> smooth_normals(const xfile::Mesh& m) {
+    std::vector<Vector3> normals(m.positions.size());
+    for (std::uint32_t f = 0; f < m.faces.count(); ++f) {
+        const std::uint32_t* c = &m.faces.corners[m.faces.starts[f]];
+        for (std::uint32_t k = 1; k + 1 < m.faces.size(f); ++k) {
+            const Vector3 a = m.positions[c[0]], b = m.positions[c[k]], d = m.positions[c[k + 1]];
+            const Vector3 e1{b.x - a.x, b.y - a.y, b.z - a.z}, e2{d.x - a.x, d.y - a.y, d.z - a.z};
+            const Vector3 n{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z,
+                            e1.x * e2.y - e1.y * e2.x};
+            for (std::uint32_t j : {c[0], c[k], c[k + 1]}) {
+                normals[j].x += n.x;
+                normals[j].y += n.y;
+                normals[j].z += n.z;
+            }
+        }
+    }
+    for (Vector3& n : normals) n = unit(n);
+    return normals;
+}
+
+struct Merged {
+    std::vector<ModelVertex> vertices;
+    std::vector<std::uint32_t> indices;
+    std::vector<std::uint32_t> attributes;
+    std::vector<MeshMaterial> materials;
+};
+
+// The corners of one material's triangles (polygons split as fans), then
+// their tangent frames and the welded vertices, appended to `out`.
+bool add_material_part(const xfile::Mesh& m, const std::vector<Vector3>& computed_normals,
+                       const std::vector<std::uint32_t>& faces, const Matrix& world,
+                       std::uint32_t attribute, Merged& out, std::string& why) {
+    std::vector<ModelVertex> corners;
+    std::vector<std::uint32_t> corner_positions;
+    for (std::uint32_t f : faces) {
+        const std::uint32_t* c = &m.faces.corners[m.faces.starts[f]];
+        const std::uint32_t* nc =
+            m.normals.empty() ? nullptr : &m.normal_faces.corners[m.normal_faces.starts[f]];
+        for (std::uint32_t k = 1; k + 1 < m.faces.size(f); ++k) {
+            for (std::uint32_t corner : {0u, k, k + 1}) {
+                const std::uint32_t p = c[corner];
+                ModelVertex v;
+                v.position = m.positions[p];
+                v.normal = nc != nullptr ? m.normals[nc[corner]] : computed_normals[p];
+                if (!m.uvs.empty()) {
+                    v.u = m.uvs[std::size_t(p) * 2];
+                    // v turned upside down and back, as our models always were: the
+                    // rounding of that round trip is in their tangents and welds.
+                    v.v = 1.0f - (1.0f - m.uvs[std::size_t(p) * 2 + 1]);
+                }
+                corners.push_back(v);
+                corner_positions.push_back(p);
+            }
+        }
+    }
+    if (corners.empty()) return true;
+    compute_tangent_frames(corners);
+    // Tangents the file declares win over computed ones.
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        if (!m.tangents.empty()) corners[i].tangent = m.tangents[corner_positions[i]];
+        if (!m.binormals.empty()) corners[i].binormal = m.binormals[corner_positions[i]];
+    }
+    std::vector<ModelVertex> vertices;
+    std::vector<std::uint32_t> indices;
+    weld_corners(corners, vertices, indices);
+    if (out.vertices.size() + vertices.size() > xfile::MAX_VERTICES) {
+        why = "model has more vertices than 16-bit indices reach";
+        return false;
+    }
+    const auto normals = normal_matrix(world);
+    const bool moved = !is_identity(world);
+    const auto base = std::uint32_t(out.vertices.size());
+    for (ModelVertex& v : vertices) {
+        if (moved) {
+            v.position = transform_point(v.position, world);
+            v.normal = transform_normal(v.normal, normals);
+            v.tangent = transform_normal(v.tangent, normals);
+            v.binormal = transform_normal(v.binormal, normals);
+        }
+        v.normal = unit(v.normal);
+        v.tangent = unit(v.tangent);
+        v.binormal = unit(v.binormal);
+        out.vertices.push_back(v);
+    }
+    for (std::uint32_t i : indices) out.indices.push_back(base + i);
+    out.attributes.insert(out.attributes.end(), indices.size() / 3, attribute);
+    return true;
+}
+
+bool merge_meshes(const xfile::File& file, Merged& out, std::string& why) {
+    const std::vector<Matrix> worlds = frame_worlds(file);
+    for (const xfile::Mesh& m : file.meshes) {
+        const Matrix world = m.frame < 0 ? identity_matrix() : worlds[std::size_t(m.frame)];
+        const std::vector<Vector3> computed =
+            m.normals.empty() ? smooth_normals(m) : std::vector<Vector3>();
+        // A mesh without a material list draws as one plain white subset.
+        const std::size_t count = m.materials.empty() ? 1 : m.materials.size();
+        const auto first = std::uint32_t(out.materials.size());
+        for (std::size_t i = 0; i < count; ++i) {
+            MeshMaterial mm;
+            if (!m.materials.empty()) {
+                const xfile::Material& x = m.materials[i];
+                mm.diffuse = x.diffuse;
+                mm.specular = x.specular;
+                mm.emissive = x.emissive;
+                mm.power = x.power;
+                mm.texture_file = x.texture;
+            }
+            out.materials.push_back(std::move(mm));
+        }
+        std::vector<std::vector<std::uint32_t>> faces_of(count);
+        for (std::uint32_t f = 0; f < m.faces.count(); ++f)
+            faces_of[m.face_materials.empty() ? 0 : m.face_materials[f]].push_back(f);
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (!add_material_part(m, computed, faces_of[i], world, first + i, out, why))
+                return false;
+    }
+    if (out.indices.empty()) {
+        why = "model has no triangles";
+        return false;
+    }
+    for (const ModelVertex& v : out.vertices) {
+        float f[14];
+        std::memcpy(f, &v, sizeof f);
+        for (float x : f)
+            if (!std::isfinite(x)) {
+                why = "model coordinates out of range";
+                return false;
+            }
+    }
+    return true;
 }
 
 }  // namespace
 
 Ref<Mesh> load_mesh_x(const void* data, std::size_t size, std::vector<MeshMaterial>& materials,
                       std::string* error) {
-  materials.clear();
-  auto fail = [&](const std::string& why) -> Ref<Mesh> {
-    if (error != nullptr) *error = why;
     materials.clear();
-    return nullptr;
-  };
-  if (data == nullptr || size == 0 || size > (std::size_t(64) << 20)) return fail("bad model size");
-  Assimp::Importer importer;
-  const aiScene* scene = importer.ReadFileFromMemory(
-      data, size,
-      aiProcess_ConvertToLeftHanded | aiProcess_Triangulate | aiProcess_JoinIdenticalVertices |
-          aiProcess_CalcTangentSpace | aiProcess_SortByPType,
-      "x");
-  if (scene == nullptr || scene->mRootNode == nullptr)
-    return fail(std::string("bad model: ") + importer.GetErrorString());
-  std::vector<Part> parts;
-  collect(scene, scene->mRootNode, aiMatrix4x4(), parts, 0);
-  std::uint64_t vertices = 0, faces = 0;
-  for (const auto& p : parts) {
-    if ((p.mesh->mPrimitiveTypes & aiPrimitiveType_TRIANGLE) == 0) continue;
-    vertices += p.mesh->mNumVertices;
-    faces += p.mesh->mNumFaces;
-  }
-  if (vertices == 0 || faces == 0) return fail("model has no triangles");
-  if (vertices > 65535) return fail("model has more vertices than 16-bit indices reach");
-  auto mesh = Mesh::create(std::uint32_t(faces), std::uint32_t(vertices), model_vertex_layout());
-  if (!mesh) return fail("cannot make the mesh");
-  auto* v = static_cast<float*>(mesh->lock_vertex_buffer());
-  std::uint16_t* idx = mesh->lock_index_buffer();
-  std::uint32_t* attr = mesh->lock_attribute_buffer();
-  std::uint32_t base = 0, face = 0;
-  for (const auto& p : parts) {
-    const aiMesh* m = p.mesh;
-    if ((m->mPrimitiveTypes & aiPrimitiveType_TRIANGLE) == 0) continue;
-    aiMatrix3x3 normal_matrix(p.transform);
-    normal_matrix.Inverse().Transpose();
-    for (unsigned i = 0; i < m->mNumVertices; ++i) {
-      aiVector3D pos = p.transform * m->mVertices[i];
-      aiVector3D n = m->mNormals != nullptr ? (normal_matrix * m->mNormals[i]).Normalize() : aiVector3D();
-      aiVector3D uv = m->mTextureCoords[0] != nullptr ? m->mTextureCoords[0][i] : aiVector3D();
-      aiVector3D t = m->mTangents != nullptr ? (normal_matrix * m->mTangents[i]).Normalize() : aiVector3D();
-      aiVector3D b = m->mBitangents != nullptr ? (normal_matrix * m->mBitangents[i]).Normalize() : aiVector3D();
-      float out[14] = {pos.x, pos.y, pos.z, n.x, n.y, n.z, uv.x, uv.y, t.x, t.y, t.z, b.x, b.y, b.z};
-      std::memcpy(v, out, sizeof out);
-      v += 14;
-    }
-    for (unsigned f = 0; f < m->mNumFaces; ++f) {
-      const aiFace& af = m->mFaces[f];
-      for (unsigned k = 0; k < 3; ++k) {
-        unsigned i = k < af.mNumIndices ? af.mIndices[k] : 0;
-        idx[face * 3 + k] = std::uint16_t(base + (i < m->mNumVertices ? i : 0));
-      }
-      attr[face] = m->mMaterialIndex;
-      ++face;
-    }
-    base += m->mNumVertices;
-  }
-  // Parts without normals get smooth ones made here, from the faces as
-  // Direct3D winds them (clockwise front), so they face the same way as the
-  // normals a modelling tool would have written.
-  base = 0;
-  face = 0;
-  for (const auto& p : parts) {
-    const aiMesh* m = p.mesh;
-    if ((m->mPrimitiveTypes & aiPrimitiveType_TRIANGLE) == 0) continue;
-    if (m->mNormals == nullptr) {
-      float* all = static_cast<float*>(mesh->lock_vertex_buffer());
-      for (unsigned f = 0; f < m->mNumFaces; ++f) {
-        const std::uint16_t* tri = idx + std::size_t(face + f) * 3;
-        const float* a = all + std::size_t(tri[0]) * 14;
-        const float* b = all + std::size_t(tri[1]) * 14;
-        const float* c = all + std::size_t(tri[2]) * 14;
-        float e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-        float e2[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
-        float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
-                      e1[0] * e2[1] - e1[1] * e2[0]};
-        for (int k = 0; k < 3; ++k)
-          for (int j = 0; j < 3; ++j) all[std::size_t(tri[k]) * 14 + 3 + j] += n[j];
-      }
-      for (unsigned i = 0; i < m->mNumVertices; ++i) {
-        float* n = all + std::size_t(base + i) * 14 + 3;
-        float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-        if (len > 0)
-          for (int j = 0; j < 3; ++j) n[j] /= len;
-      }
-    }
-    base += m->mNumVertices;
-    face += m->mNumFaces;
-  }
-  mesh->unlock_vertex_buffer();
-  mesh->unlock_index_buffer();
-  mesh->unlock_attribute_buffer();
-  mesh->optimize_inplace(OPTIMIZE_ATTRSORT);
-
-  for (unsigned i = 0; i < scene->mNumMaterials; ++i) {
-    const aiMaterial* am = scene->mMaterials[i];
-    MeshMaterial mm;
-    mm.diffuse = colour(am, AI_MATKEY_COLOR_DIFFUSE, ColorValue{1, 1, 1, 1});
-    mm.specular = colour(am, AI_MATKEY_COLOR_SPECULAR, ColorValue{});
-    mm.emissive = colour(am, AI_MATKEY_COLOR_EMISSIVE, ColorValue{});
-    float opacity = 1;
-    if (aiGetMaterialFloat(am, AI_MATKEY_OPACITY, &opacity) == AI_SUCCESS) mm.diffuse.a = opacity;
-    aiGetMaterialFloat(am, AI_MATKEY_SHININESS, &mm.power);
-    aiString path;
-    if (am->GetTexture(aiTextureType_DIFFUSE, 0, &path) == AI_SUCCESS) mm.texture_file = path.C_Str();
-    materials.push_back(std::move(mm));
-  }
-  return mesh;
+    auto fail = [&](const std::string& why) -> Ref<Mesh> {
+        if (error != nullptr) *error = why;
+        materials.clear();
+        return nullptr;
+    };
+    xfile::File file;
+    std::string why;
+    if (!xfile::parse(static_cast<const std::uint8_t*>(data), size, file, &why)) return fail(why);
+    Merged merged;
+    if (!merge_meshes(file, merged, why)) return fail(why);
+    const auto faces = std::uint32_t(merged.attributes.size());
+    auto mesh = Mesh::create(faces, std::uint32_t(merged.vertices.size()), model_vertex_layout());
+    if (!mesh) return fail("cannot make the mesh");
+    std::memcpy(mesh->lock_vertex_buffer(), merged.vertices.data(),
+                merged.vertices.size() * sizeof(ModelVertex));
+    std::uint16_t* idx = mesh->lock_index_buffer();
+    for (std::size_t i = 0; i < merged.indices.size(); ++i)
+        idx[i] = std::uint16_t(merged.indices[i]);
+    std::memcpy(mesh->lock_attribute_buffer(), merged.attributes.data(),
+                merged.attributes.size() * sizeof(std::uint32_t));
+    mesh->unlock_vertex_buffer();
+    mesh->unlock_index_buffer();
+    mesh->unlock_attribute_buffer();
+    mesh->optimize_inplace(OPTIMIZE_ATTRSORT);
+    materials = std::move(merged.materials);
+    return mesh;
 }
 
 Ref<Mesh> load_mesh_x_file(const std::string& path, std::vector<MeshMaterial>& materials,
                            std::string* error) {
-  std::string bytes;
-  if (!read_file_bytes(path, bytes, std::size_t(64) << 20)) {
-    materials.clear();
-    if (error != nullptr) *error = "cannot read " + path;
-    return nullptr;
-  }
-  return load_mesh_x(bytes.data(), bytes.size(), materials, error);
+    std::string bytes;
+    if (!read_file_bytes(path, bytes, xfile::MAX_FILE_BYTES)) {
+        materials.clear();
+        if (error != nullptr) *error = "cannot read " + path;
+        return nullptr;
+    }
+    return load_mesh_x(bytes.data(), bytes.size(), materials, error);
 }
 
 }  // namespace gpu

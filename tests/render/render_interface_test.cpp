@@ -189,6 +189,17 @@ TEST_F(RenderInterfaceTest, ScreenshotsWhilePrintScreenIsHeldKeepEarlierFiles) {
     }
 }
 
+TEST_F(RenderInterfaceTest, ScreenshotThatCannotBeWrittenIsLoggedAndLeavesNoFile) {
+    ASSERT_EQ(init(), RESULT_OK);
+    render->render(0.05f);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(render->get_context()->device->save_screenshot("no_such_folder/shot.bmp"));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("Could not write screenshot \"no_such_folder/shot.bmp\""), std::string::npos)
+        << log;
+    EXPECT_FALSE(std::filesystem::exists("no_such_folder"));
+}
+
 TEST_F(RenderInterfaceTest, EveryPanelIsDrawnEachFrameEvenTwice) {
     ASSERT_EQ(init(), RESULT_OK);
     TextPanel panel;

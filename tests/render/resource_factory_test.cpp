@@ -48,6 +48,37 @@ TEST(TextureSizeTable, KeepsTheLastRecordPerPathAndSkipsMenuPictures) {
     EXPECT_NE(table.find(std::string(260, 'x')), nullptr);
 }
 
+// A row no image of ours could have would make the loader ask for a huge
+// texture (32768 x 32768 took 12.8 GB): such rows are left out, with one
+// error naming the file; an oversized table is refused whole.
+TEST(TextureSizeTable, RefusesSizesBeyondTheImageBudget) {
+    std::vector<std::uint8_t> bytes;
+    append(bytes, size_record("huge.dds", 32768, 32768));
+    append(bytes, size_record("flat.dds", 0, 16));
+    append(bytes, size_record("long.dds", 8192, 8));
+    append(bytes, size_record("strip.dds", 4096, 1024));
+    append(bytes, size_record("ok.dds", 512, 256));
+    const std::string path = testing::TempDir() + "damaged_tex_sizes.cfg";
+    render_test::write_file(path, bytes);
+    TextureSizeTable table;
+    testing::internal::CaptureStderr();
+    table.read_file(path);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(table.size(), 2u);
+    EXPECT_NE(table.find("strip.dds"), nullptr);
+    EXPECT_NE(table.find("ok.dds"), nullptr);
+    EXPECT_NE(log.find("damaged_tex_sizes.cfg\": 3 rows refused"), std::string::npos) << log;
+    EXPECT_NE(log.find("\"huge.dds\" 32768 x 32768"), std::string::npos) << log;
+
+    bytes.resize(TEX_SIZE_FILE_LIMIT + TEX_SIZE_RECORD_BYTES);
+    render_test::write_file(path, bytes);
+    testing::internal::CaptureStderr();
+    table.read_file(path);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("is refused"), std::string::npos);
+    EXPECT_EQ(table.size(), 0u);
+    std::remove(path.c_str());
+}
+
 TEST(TextureSizeTable, RequestSizesFollowQualityAndVertexProcessing) {
     TextureSizeTable table;
     std::vector<std::uint8_t> bytes;
