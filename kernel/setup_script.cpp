@@ -24,9 +24,8 @@ void read_string(const TiXmlElement* element, const char* name, std::string* fie
 bool load_document(const char* file, std::unique_ptr<TiXmlDocument>& document) {
     document = std::make_unique<TiXmlDocument>();
     const std::string name = file != nullptr ? file : "";
-    if (!load_xml(name, document.get())) {
+    if (!load_xml_reported(name, document.get())) {
         document.reset();
-        morvel::trace::error("FAILD to load %s setup script", name.c_str());
         return false;
     }
     return true;
