@@ -1,5 +1,7 @@
 #include "platform/platform_interface.h"
 
+#include <algorithm>
+
 #include "backend/window/window_system.h"
 #include "kernel/interfaces.h"
 #include "kernel/log.h"
@@ -121,9 +123,9 @@ std::uint32_t PlatformInterface::create_fullscreen_window(std::uint32_t id, cons
     return RESULT_OK;
 }
 
-std::uint32_t PlatformInterface::create_window(std::uint32_t id, const char* title,
-                                               std::uint16_t x, std::uint16_t y,
-                                               std::uint16_t width, std::uint16_t height) {
+std::uint32_t PlatformInterface::create_window(std::uint32_t id, const char* title, std::uint16_t x,
+                                               std::uint16_t y, std::uint16_t width,
+                                               std::uint16_t height) {
     if (instance == nullptr) return RESULT_FAIL;
     auto* record = new WindowRecord();
     record->id = id;
@@ -249,6 +251,18 @@ std::uint32_t PlatformInterface::change_display_mode(std::uint16_t width, std::u
         return RESULT_FAIL;
     }
     return RESULT_OK;
+}
+
+void PlatformInterface::get_largest_display_mode(DisplayMode* out) {
+    if (out == nullptr) return;
+    window::Mode largest;
+    if (window::largest_mode(&largest)) {
+        out->width = static_cast<std::uint16_t>(std::min(largest.width, 0xFFFF));
+        out->height = static_cast<std::uint16_t>(std::min(largest.height, 0xFFFF));
+    } else {
+        out->width = WINDOW_FALLBACK_WIDTH;
+        out->height = WINDOW_FALLBACK_HEIGHT;
+    }
 }
 
 void PlatformInterface::message_box(const char* caption, const char* text) {

@@ -2,9 +2,8 @@
 // activation on show, display-mode decisions, the pump's close, and key
 // polling past the key table.
 
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include "backend/window/window_system.h"
 #include "kernel/factory.h"
@@ -22,7 +21,8 @@ protected:
         reset();
         Kernel* kernel = Kernel::instance();
         kernel->register_interface("Repository", new ObjectFactory<Repository>(), true);
-        kernel->register_interface("PlatformInterface", new ObjectFactory<PlatformInterface>(), true);
+        kernel->register_interface("PlatformInterface", new ObjectFactory<PlatformInterface>(),
+                                   true);
         bind_interfaces(kernel);
         g_repository->add_default_variables(&instance_token);
         platform = g_platform;
@@ -85,11 +85,13 @@ TEST_F(PlatformTest, WithoutAnInstanceNoWindowIsMade) {
 TEST_F(PlatformTest, DisplayModeChangesAreDecidedAgainstTheDisplay) {
     const DisplayMode& desktop = platform->get_desktop_mode();
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(platform->change_display_mode(desktop.width, desktop.height, desktop.bits), RESULT_OK);
+    EXPECT_EQ(platform->change_display_mode(desktop.width, desktop.height, desktop.bits),
+              RESULT_OK);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(platform->change_display_mode(desktop.width + 13, desktop.height + 7, 32), RESULT_FAIL);
+    EXPECT_EQ(platform->change_display_mode(desktop.width + 13, desktop.height + 7, 32),
+              RESULT_FAIL);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error: Display Mode Not Compatible\n");
 
     // A refused mode still makes the full-screen window.
@@ -107,7 +109,8 @@ TEST_F(PlatformTest, DisplayModeChangesAreDecidedAgainstTheDisplay) {
 TEST_F(PlatformTest, PumpEvents) {
     ASSERT_EQ(platform->create_window(WINDOW_ID_SERVER, "S", 0, 0, 100, 100), RESULT_OK);
     ASSERT_EQ(platform->create_window(WINDOW_ID_GAME, "G", 0, 0, 100, 100), RESULT_OK);
-    auto* server = static_cast<window::NativeWindow*>(platform->get_window_handle(WINDOW_ID_SERVER));
+    auto* server =
+        static_cast<window::NativeWindow*>(platform->get_window_handle(WINDOW_ID_SERVER));
     auto* game = static_cast<window::NativeWindow*>(platform->get_window_handle(WINDOW_ID_GAME));
     using window::EventKind;
     const struct {
@@ -118,7 +121,9 @@ TEST_F(PlatformTest, PumpEvents) {
     } cases[] = {
         {"activate", {{EventKind::focus_gained, game}}, PLATFORM_MSG_ACTIVATE, WINDOW_ID_GAME},
         {"close then activate keeps the close",
-         {{EventKind::close, game}, {EventKind::focus_gained, server}}, PLATFORM_MSG_CLOSE, WINDOW_ID_SERVER},
+         {{EventKind::close, game}, {EventKind::focus_gained, server}},
+         PLATFORM_MSG_CLOSE,
+         WINDOW_ID_SERVER},
         {"deactivate", {{EventKind::focus_lost, server}}, PLATFORM_MSG_DEACTIVATE, 0},
         {"move with nothing active", {{EventKind::moved, server}}, PLATFORM_MSG_MOVE, 0},
         {"minimise records nothing", {{EventKind::minimised, game}}, PLATFORM_MSG_NONE, 0},
@@ -156,6 +161,17 @@ TEST_F(PlatformTest, KeyPollingCoversEveryCodeWithoutOverrun) {
         EXPECT_FALSE(platform->is_key_releasing(static_cast<std::uint8_t>(key)));
     }
     EXPECT_EQ(platform->load_module("/tmp/anything.so"), nullptr);
+}
+
+TEST_F(PlatformTest, TheLargestDisplayModeCoversTheDesktop) {
+    DisplayMode largest;
+    platform->get_largest_display_mode(&largest);
+    const DisplayMode& desktop = platform->get_desktop_mode();
+    EXPECT_GE(largest.width, desktop.width);
+    EXPECT_GE(largest.height, desktop.height);
+
+    // The off-screen display lists its one mode, which bounds every window.
+    EXPECT_TRUE(window::mode_supported(largest.width, largest.height));
 }
 
 TEST_F(PlatformTest, LogErrorsGoThroughThePlatformWhileItLives) {
