@@ -6,6 +6,10 @@
 RenderSettings read_render_settings(const std::string& path) {
     launcher::SettingsFile file;  // starts at the same defaults as ours
     launcher::read_settings_file(path, file);
+    return render_settings_from(file);
+}
+
+RenderSettings render_settings_from(const launcher::SettingsFile& file) {
     RenderSettings settings;
     settings.show_tutorial = file.show_tutorial;
     settings.render_path = file.render_path;

@@ -6,6 +6,9 @@
 #include <string>
 
 class Repository;
+namespace launcher {
+struct SettingsFile;
+}
 
 struct Resolution {
     std::uint32_t width;
@@ -31,6 +34,8 @@ struct RenderSettings {
 // 1024 x 768 and a negative render path up to the first path. The texture
 // quality stays as read.
 RenderSettings read_render_settings(const std::string& path);
+// The same from a record already read.
+RenderSettings render_settings_from(const launcher::SettingsFile& file);
 
 // "Render - Resolution X", "Render - Resolution Y", "Engine - Tutorial",
 // "Render - Renderpath", "Render - TextureQuality", in that order.
