@@ -1,23 +1,15 @@
-// The whole program with its own input module: a click on Start whose press
-// and release both fall within one frame starts the game, as a touchpad tap
-// does.
+// A click on Start whose press and release both fall within one frame
+// starts the game, as a touchpad tap does.
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "game/player.h"
 #include "game/player_state.h"
 #include "kernel/repository.h"
-#include "tests/fixtures/program_run.h"
+#include "tests/player/real_input_run.h"
 
 namespace {
 
-void push_event(const SDL_Event& event) {
-    SDL_Event copy = event;
-    SDL_PushEvent(&copy);
-}
-
-class QuickClick : public fixtures::ProgramRun {
+class QuickClick : public player_test::RealInputRun {
 protected:
     void SetUp() override { start_program("quick_click_run", false); }
 };
@@ -27,23 +19,9 @@ TEST_F(QuickClick, AClickWithinOneFrameStartsTheGame) {
     auto* player = dynamic_cast<Player*>(find_player());
     ASSERT_NE(player, nullptr);
     ASSERT_EQ(g_game_state, GAME_STATE_MAIN_MENU);
-
-    // The cursor follows the mouse's motion onto the Start button.
-    SDL_Event motion{};
-    motion.type = SDL_MOUSEMOTION;
-    motion.motion.xrel = 700 - player->cursor_x;
-    motion.motion.yrel = 350 - player->cursor_y;
-    push_event(motion);
-    frame();
+    move_cursor_onto_start(player);
     ASSERT_EQ(player->cursor_x, 700);
-
-    SDL_Event button{};
-    button.button.button = SDL_BUTTON_LEFT;
-    button.type = SDL_MOUSEBUTTONDOWN;
-    push_event(button);
-    button.type = SDL_MOUSEBUTTONUP;
-    push_event(button);
-    frame();
+    quick_click();
     EXPECT_EQ(g_game_state, GAME_STATE_PLAYING);
     bool paused = true;
     g_repository->get_bool("Debug - Pause Physic", &paused);
