@@ -21,6 +21,15 @@ endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 
+# Leak detection in test runs: the suppressions name only system libraries'
+# own leaks; every library stays loaded until exit so its memory is not taken
+# for ours (tests/support); GTK's accessibility bridge, which only talks to a
+# desktop's screen reader, stays off under Xvfb.
+set(ZORELS_LEAK_ENV "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp" "NO_AT_BRIDGE=1")
+if(ZORELS_SANITIZE)
+  list(APPEND ZORELS_LEAK_ENV "LD_PRELOAD=$<TARGET_FILE:keep_libraries_loaded>")
+endif()
+
 # zorels_test(<target> SOURCES ... LIBS ...): one GoogleTest program, run by CTest.
 function(zorels_test target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
@@ -30,7 +39,7 @@ function(zorels_test target)
   add_test(NAME ${target} COMMAND ${target})
   set_tests_properties(${target} PROPERTIES
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ZORELS_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZORELS_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ZORELS_SOURCE_DIR=${CMAKE_SOURCE_DIR};ZORELS_BINARY_DIR=${CMAKE_BINARY_DIR};${ZORELS_LEAK_ENV}")
 endfunction()
 
 # zorels_bench(<target> SOURCES ... LIBS ...): one Google Benchmark program.
@@ -54,7 +63,7 @@ function(zorels_fuzz target)
   target_link_libraries(${target} PRIVATE zorels_common ${ARG_LIBS})
   set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${target}_corpus)
   add_test(NAME ${target}_smoke
-           COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+           COMMAND ${CMAKE_COMMAND} -E env ${ZORELS_LEAK_ENV}
                    $<TARGET_FILE:${target}> -max_total_time=20 -rss_limit_mb=2048
                    ${corpus} ${ARG_CORPUS})
   file(MAKE_DIRECTORY ${corpus})

@@ -66,17 +66,9 @@ void GameSoundManager::set_output(GameSoundOutput* output) {
     output_ = output != nullptr ? output : &module_output_;
 }
 
-bool GameSoundManager::load_table(const std::string& path, TiXmlDocument* document) {
-    std::string reason;
-    if (load_xml_file(path, document, &reason)) return true;
-    morvel::trace::error("FAILD to load %s setup script", path.c_str());
-    log_message("%s: %s", path.c_str(), reason.c_str());
-    return false;
-}
-
 void GameSoundManager::load_sounds(const std::string& path) {
     TiXmlDocument document;
-    if (!load_table(path, &document)) return;
+    if (!load_xml_reported(path, &document)) return;
     TiXmlElement* root = document.FirstChildElement("sound");
     if (root == nullptr) {
         morvel::trace::error("%s: no \"sound\" root element", path.c_str());
@@ -88,7 +80,7 @@ void GameSoundManager::load_sounds(const std::string& path) {
 
 void GameSoundManager::load_contact_rules(const std::string& path) {
     TiXmlDocument document;
-    if (!load_table(path, &document)) return;
+    if (!load_xml_reported(path, &document)) return;
     if (TiXmlElement* root = document.FirstChildElement("sound")) read_contact_rules(root);
 }
 

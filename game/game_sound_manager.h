@@ -87,8 +87,6 @@ public:
     std::list<ContactRule> rules;
 
 private:
-    bool load_table(const std::string& path, class TiXmlDocument* document);
-
     ModuleSoundOutput module_output_;
     GameSoundOutput* output_ = &module_output_;
 };

@@ -44,7 +44,10 @@ TargetInterface::TargetInterface() {
 }
 
 TargetInterface::~TargetInterface() {
-    // The ball is left alone: its parts belong to modules that may be gone.
+    // The ball's parts belong to the builders that made them; only its own
+    // records go here.
+    delete player;
+    player = nullptr;
     delete level;
     level = nullptr;
     retired_levels_.clear();
@@ -90,18 +93,16 @@ std::uint32_t TargetInterface::end_frame() {
 }
 
 void TargetInterface::retire_level() {
-    // The old level's objects stay with their factories, but their bodies
-    // must leave the physics scenes, or the new level would collide with an
-    // invisible copy of the old one.
+    // The old level's objects stay with their factories, but what was built
+    // for them goes now: their bodies leave the physics scenes (or the new
+    // level would collide with an invisible copy of the old one), and their
+    // physic, mesh and particle parts are freed rather than kept to the end.
     if (ObjectList* list = level->get_object_list()) {
-        for (std::uint32_t i = 0; i < list->count && i < list->objects.size(); ++i) {
-            auto* actor = dynamic_cast<Actor*>(list->objects[i]);
+        for (EngineObject* object : list->built) {
+            auto* actor = dynamic_cast<Actor*>(object);
             if (actor == nullptr || actor == static_cast<Actor*>(player)) continue;
             actor->set_visible(false);
-            ObjectParts* parts = actor->parts;
-            if (parts == nullptr || parts->physic == nullptr) continue;
-            for (std::uint32_t part = 0; part < parts->part_count; ++part)
-                parts->physic->release_body(part);
+            if (g_engine != nullptr) g_engine->release_object_parts(actor->parts);
         }
     }
     level->stop();

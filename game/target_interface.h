@@ -50,7 +50,7 @@ public:
     std::uint32_t module_word = 1;
     Level* level = nullptr;  // owned
     GameSoundManager sound_manager;
-    Player* player = nullptr;  // the ball lives for the whole run
+    Player* player = nullptr;  // owned; the ball lives for the whole run
 
 private:
     void retire_level();

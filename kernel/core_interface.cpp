@@ -53,10 +53,13 @@ std::uint32_t CoreInterface::init(Kernel* kernel, RunMode mode) {
     g_platform->init(g_kernel);
 
     std::string server_script;
-    if (g_repository != nullptr) g_repository->get_string("Setup - Server Script File", &server_script);
+    if (g_repository != nullptr)
+        g_repository->get_string("Setup - Server Script File", &server_script);
     server_setup = std::make_unique<ServerSetup>();
     server_setup->load(server_script.c_str());
     if (server_setup->is_display_active()) {
+        fit_window_to_display(g_platform, server_script.c_str(), &server_setup->width,
+                              &server_setup->height);
         const std::string title = server_setup->get_title();
         g_platform->create_window(WINDOW_ID_SERVER, title.c_str(), 0, 0, server_setup->get_width(),
                                   server_setup->get_height());
@@ -164,10 +167,7 @@ void CoreInterface::read_running_flag() {
     running = value;
 }
 
-ObjectList* CoreInterface::get_object_list() const {
-    return objects->get_object_list();
-}
-
+ObjectList* CoreInterface::get_object_list() const { return objects->get_object_list(); }
 
 void CoreInterface::add_object(EngineObject* object) { objects->add_object(object); }
 

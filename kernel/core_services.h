@@ -7,11 +7,13 @@ class Repository;
 
 inline constexpr const char* ARCHIVE_FILE_NAME = "kelvane.bod";
 inline constexpr const char* ARCHIVE_MISSING_CAPTION = "There was an error..";
+// What a player can do about it: the game only ever reads the archive from
+// the folder it was started in, and the play script builds and places it.
 inline constexpr const char* ARCHIVE_MISSING_TEXT =
     "The bod file seems to be missing? :/\n"
     "\n"
-    "Run: \"bod_build_script.bat\"\n"
-    "Or turn off \"USE_BOD\" in main";
+    "\"kelvane.bod\" must be in the folder the game is started from.\n"
+    "Start the game from that folder, or rebuild it with: bash scripts/play.sh";
 
 // Registers and makes the Repository and registers the Debug GUI; switches
 // the archive on and opens it; adds the nineteen default variables.

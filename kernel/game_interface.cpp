@@ -34,6 +34,9 @@ std::uint32_t GameInterface::init(Kernel* kernel) {
         GameSetup* settings = game_setup->get_settings();
 
         if (g_platform != nullptr) {
+            fit_window_to_display(g_platform, script.c_str(), &settings->width, &settings->height);
+            fit_window_to_display(g_platform, script.c_str(), &settings->resolution_x,
+                                  &settings->resolution_y);
             if (settings->fullscreen) {
                 g_platform->create_fullscreen_window(WINDOW_ID_GAME, settings->title.c_str(),
                                                      settings->resolution_x, settings->resolution_y,
@@ -44,7 +47,8 @@ std::uint32_t GameInterface::init(Kernel* kernel) {
                 // Keep the script's full-screen mode for a later switch
                 // without changing the display now.
                 DisplayMode* request = nullptr;
-                if (g_platform->get_display_mode_request(&request) == RESULT_OK && request != nullptr) {
+                if (g_platform->get_display_mode_request(&request) == RESULT_OK &&
+                    request != nullptr) {
                     if (request->width != settings->resolution_x ||
                         request->height != settings->resolution_y) {
                         request->width = settings->resolution_x;
@@ -59,7 +63,8 @@ std::uint32_t GameInterface::init(Kernel* kernel) {
                 }
             }
         }
-        void* window = g_platform != nullptr ? g_platform->get_window_handle(WINDOW_ID_GAME) : nullptr;
+        void* window =
+            g_platform != nullptr ? g_platform->get_window_handle(WINDOW_ID_GAME) : nullptr;
         if (g_sound != nullptr) g_sound->init(window);
         if (g_input != nullptr) g_input->init(kernel, window, true, true, true);
         first_init = false;
@@ -155,7 +160,8 @@ void GameInterface::update_listener() {
     }
 
     Vector3 velocity(0.0f, 0.0f, 0.0f);
-    if (parts != nullptr && parts->physic != nullptr) parts->physic->get_linear_velocity(&velocity, 0);
+    if (parts != nullptr && parts->physic != nullptr)
+        parts->physic->get_linear_velocity(&velocity, 0);
     g_sound->set_listener_velocity(&velocity);
 }
 

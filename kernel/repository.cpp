@@ -9,7 +9,6 @@ Repository::~Repository() {
         if (variable->is_string && variable->kind == VARIABLE_VALUE)
             delete reinterpret_cast<std::string*>(variable->value);
     }
-    // The cached file buffers stay: their readers may hold them past us.
 }
 
 RepositoryVariable* Repository::find(const std::string& name) const {
@@ -143,7 +142,8 @@ std::uint32_t Repository::set_string(const std::string& name, const std::string&
 std::uint32_t Repository::set_pointer(const std::string& name, void* address) {
     RepositoryVariable* variable = find(name);
     if (variable == nullptr) return RESULT_UNKNOWN_NAME;
-    if (variable->kind == VARIABLE_REFERENCE) variable->value = reinterpret_cast<std::uintptr_t>(address);
+    if (variable->kind == VARIABLE_REFERENCE)
+        variable->value = reinterpret_cast<std::uintptr_t>(address);
     return names_.at(name);
 }
 
@@ -167,15 +167,13 @@ const std::uint8_t* Repository::get_file_data(const std::string& name) {
     if (it != file_cache_.end()) return it->second->data();
     std::uint32_t size = 0;
     if (archive.get_file_size(name, &size) != 0) return nullptr;
-    // Never freed: readers keep these buffers for the program's life. One
-    // spare zero byte keeps text readers from running off the end.
-    auto* buffer = new std::vector<std::uint8_t>(static_cast<std::size_t>(size) + 1, 0);
-    if (archive.read_file(name, buffer->data()) != 0) {
-        delete buffer;
-        return nullptr;
-    }
-    file_cache_[name] = buffer;
-    return buffer->data();
+    // One spare zero byte keeps text readers from running off the end.
+    auto buffer =
+        std::make_unique<std::vector<std::uint8_t>>(static_cast<std::size_t>(size) + 1, 0);
+    if (archive.read_file(name, buffer->data()) != 0) return nullptr;
+    const std::uint8_t* data = buffer->data();
+    file_cache_[name] = std::move(buffer);
+    return data;
 }
 
 void Repository::add_default_variables(void* instance_handle) {

@@ -48,8 +48,8 @@ public:
     float get_float(const std::string& name, float fallback) const;
     std::uint32_t set_float(const std::string& name, float value);
 
-    // The whole file, read once from the archive and kept for the program's
-    // life; null when the archive does not hold it.
+    // The whole file, read once from the archive and kept, at the same
+    // address, as long as the Repository; null when the archive lacks it.
     const std::uint8_t* get_file_data(const std::string& name);
 
     // Adds the nineteen default variables, in their fixed order.
@@ -65,7 +65,7 @@ private:
     RepositoryVariable* find(const std::string& name) const;
     std::uint32_t add(std::unique_ptr<RepositoryVariable> variable);
 
-    std::map<std::string, std::vector<std::uint8_t>*> file_cache_;
+    std::map<std::string, std::unique_ptr<std::vector<std::uint8_t>>> file_cache_;
     std::uint32_t next_id_ = 0;
     std::map<std::uint32_t, std::unique_ptr<RepositoryVariable>> variables_;
     std::map<std::string, std::uint32_t> names_;

@@ -2,12 +2,14 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
 #include "kernel/log.h"
 #include "kernel/results.h"
 #include "kernel/xml.h"
+#include "platform/platform_interface.h"
 
 namespace {
 
@@ -24,15 +26,33 @@ void read_string(const TiXmlElement* element, const char* name, std::string* fie
 bool load_document(const char* file, std::unique_ptr<TiXmlDocument>& document) {
     document = std::make_unique<TiXmlDocument>();
     const std::string name = file != nullptr ? file : "";
-    if (!load_xml(name, document.get())) {
+    if (!load_xml_reported(name, document.get())) {
         document.reset();
-        morvel::trace::error("FAILD to load %s setup script", name.c_str());
         return false;
     }
     return true;
 }
 
 }  // namespace
+
+bool fit_window_to_display(PlatformInterface* platform, const char* file, std::uint16_t* width,
+                           std::uint16_t* height) {
+    if (platform == nullptr || width == nullptr || height == nullptr) return false;
+    // A size past every mode only costs memory and time: a script's 65535
+    // (or -1) once made a window that took most of a minute to close.
+    DisplayMode largest;
+    platform->get_largest_display_mode(&largest);
+    if (*width <= largest.width && *height <= largest.height) return false;
+    const std::uint16_t fitted_width = std::min(*width, largest.width);
+    const std::uint16_t fitted_height = std::min(*height, largest.height);
+    morvel::trace::error(
+        "%s: a window of %u x %u is larger than the display (%u x %u); using %u x %u",
+        file != nullptr ? file : "", unsigned(*width), unsigned(*height), unsigned(largest.width),
+        unsigned(largest.height), unsigned(fitted_width), unsigned(fitted_height));
+    *width = fitted_width;
+    *height = fitted_height;
+    return true;
+}
 
 void setup_read_bool(const void* element, const char* name, bool* field) {
     const char* text = as_element(element)->Attribute(name);

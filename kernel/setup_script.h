@@ -68,6 +68,14 @@ public:
     std::unique_ptr<TiXmlDocument> document;
 };
 
+class PlatformInterface;
+
+// Brings a window size read from the script `file` within the platform's
+// largest display mode, with an error naming the file when it had to. True
+// when the size changed; nothing happens without a platform.
+bool fit_window_to_display(PlatformInterface* platform, const char* file, std::uint16_t* width,
+                           std::uint16_t* height);
+
 // The script rules, shared by both readers and by the game's own XML.
 // A boolean counts only as exactly "True"/"true" or "False"/"false".
 void setup_read_bool(const void* element, const char* name, bool* field);

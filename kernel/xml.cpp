@@ -3,12 +3,12 @@
 #include <tinyxml.h>
 
 #include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <charconv>
-#include <cmath>
-#include <climits>
-#include <cstdlib>
 #include <vector>
 
 #include "kernel/data_file.h"
@@ -102,38 +102,54 @@ int xml_nesting_depth(const char* text, std::size_t size, int stop_at) {
 }
 
 bool check_xml_text(const char* text, std::size_t size, std::string* reason) {
-    if (size > XML_FILE_MAX_BYTES) {
-        if (reason != nullptr) *reason = "file too large";
+    const auto refuse = [reason](const char* why) {
+        if (reason != nullptr) *reason = why;
         return false;
-    }
-    if (xml_nesting_depth(text, size, XML_MAX_DEPTH + 1) > XML_MAX_DEPTH) {
-        if (reason != nullptr) *reason = "elements nested too deep";
-        return false;
-    }
+    };
+    // An empty file has no bytes to point at; nothing below may touch them.
+    if (text == nullptr || size == 0) return refuse("empty file");
+    if (size > XML_FILE_MAX_BYTES) return refuse("file too large");
+    if (std::memchr(text, 0, size) != nullptr) return refuse("not a text file");
+    if (xml_nesting_depth(text, size, XML_MAX_DEPTH + 1) > XML_MAX_DEPTH)
+        return refuse("elements nested too deep");
     // The parser trusts the length that a UTF-8 lead byte announces and can
     // step over the end of the text on a cut or stray sequence.
-    if (!is_valid_utf8(text, size)) {
-        if (reason != nullptr) *reason = "not UTF-8 text";
-        return false;
-    }
+    if (!is_valid_utf8(text, size)) return refuse("not UTF-8 text");
     return true;
 }
 
-bool parse_xml(const char* text, std::size_t size, TiXmlDocument* doc) {
+bool parse_xml(const char* text, std::size_t size, TiXmlDocument* doc, std::string* reason) {
     if (doc == nullptr) return false;
-    if (text != nullptr && !check_xml_text(text, size, nullptr)) return false;
-    // The parser wants a terminated text; the copy also cuts the text at an
-    // embedded zero byte, as a C string would be read.
-    std::string copy(text != nullptr ? text : "", text != nullptr ? size : 0);
+    doc->Clear();
+    if (!check_xml_text(text, size, reason)) return false;
+    // The parser wants a terminated text, which the file's bytes lack.
+    const std::string copy(text, size);
     doc->Parse(copy.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
-    return !doc->Error();
+    if (!doc->Error()) return true;
+    if (reason != nullptr) {
+        *reason = "not well-formed XML (";
+        *reason += doc->ErrorDesc() != nullptr ? doc->ErrorDesc() : "parse error";
+        *reason += ")";
+    }
+    return false;
 }
 
-bool load_xml(const std::string& file, TiXmlDocument* doc) {
+bool load_xml(const std::string& file, TiXmlDocument* doc, std::string* reason) {
     if (doc == nullptr) return false;
     std::vector<std::uint8_t> bytes;
-    if (!load_data_file(file, bytes)) return false;
-    return parse_xml(reinterpret_cast<const char*>(bytes.data()), bytes.size(), doc);
+    if (!load_data_file(file, bytes)) {
+        if (reason != nullptr) *reason = "missing or unreadable";
+        return false;
+    }
+    return parse_xml(reinterpret_cast<const char*>(bytes.data()), bytes.size(), doc, reason);
+}
+
+bool load_xml_reported(const std::string& file, TiXmlDocument* doc) {
+    std::string reason;
+    if (load_xml(file, doc, &reason)) return true;
+    morvel::trace::error("FAILD to load %s setup script", file.c_str());
+    log_message("%s: %s", file.c_str(), reason.c_str());
+    return false;
 }
 
 int xml_text_to_int(const char* text) {

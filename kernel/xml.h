@@ -23,16 +23,27 @@ int xml_nesting_depth(const char* text, std::size_t size, int stop_at);
 // True when every byte sequence of the text is complete, well-formed UTF-8.
 bool is_valid_utf8(const char* text, std::size_t size);
 
-// False, with the reason, when the text breaks one of the bounds above.
+// The one guard every XML text passes before the parser sees it: false,
+// with the reason, for an empty text, one larger or nested deeper than the
+// bounds above, one holding a zero byte (no text file; the parser would stop
+// there silently) or one that is not UTF-8.
 bool check_xml_text(const char* text, std::size_t size, std::string* reason);
 
 // Parses the named data file into `doc` (from the archive or the loose
-// file). False when the file is missing or does not parse; the document
-// then holds whatever the parser built before the error.
-bool load_xml(const std::string& file, TiXmlDocument* doc);
+// file). False, with the reason when asked for, when the file is missing,
+// refused by the guard or does not parse; the document then holds whatever
+// the parser built before the error. Logs nothing: callers report with the
+// file's name.
+bool load_xml(const std::string& file, TiXmlDocument* doc, std::string* reason = nullptr);
 
-// Parses text already in memory; false when it does not parse.
-bool parse_xml(const char* text, std::size_t size, TiXmlDocument* doc);
+// As load_xml, and on failure reports "FAILD to load <file> setup script"
+// as an error and the reason as a log line: the one way the setup scripts,
+// the level files and the sound table tell the player a file was refused.
+bool load_xml_reported(const std::string& file, TiXmlDocument* doc);
+
+// Parses text already in memory through the same guard.
+bool parse_xml(const char* text, std::size_t size, TiXmlDocument* doc,
+               std::string* reason = nullptr);
 
 // Each query stores the attribute's value and answers true when it is
 // present; a missing attribute leaves `out` unchanged and answers false.

@@ -1,6 +1,9 @@
 #include "physic/physic_resource_factory.h"
 
+#include <algorithm>
+
 #include "backend/physics/actor.h"
+#include "backend/physics/joint.h"
 #include "backend/physics/scene.h"
 #include "kernel/interfaces.h"
 #include "kernel/log.h"
@@ -10,6 +13,7 @@
 #include "physic/physic_interface.h"
 #include "physic/physic_object_impl.h"
 #include "scene/mesh_part.h"
+#include "scene/object_parts.h"
 #include "scene/object_setup.h"
 
 namespace {
@@ -44,8 +48,55 @@ std::uint32_t PhysicResourceFactory::init(Kernel* /*kernel*/) {
 
 std::uint32_t PhysicResourceFactory::create_physic_object(PhysicObject** out) {
     if (!out) return 0;
-    *out = new PhysicObjectImpl();
+    objects.push_back(std::make_unique<PhysicObjectImpl>());
+    *out = objects.back().get();
     return 1;
+}
+
+namespace {
+
+// The actor leaves its scene with every joint that holds it: a joint without it holds nothing.
+void release_actor(physics::Actor*& actor) {
+    if (!actor) return;
+    if (physics::Scene* scene = actor->scene()) {
+        for (std::uint32_t i = scene->joint_count(); i-- > 0;) {
+            physics::Joint* joint = scene->joint(i);
+            if (joint && (joint->actor(0) == actor || joint->actor(1) == actor))
+                scene->release_joint(joint);
+        }
+        scene->release_actor(actor);
+    }
+    actor = nullptr;
+}
+
+// Every actor of a body and of the segments or elements it holds leaves its scene; the contact
+// report must never reach a body that is about to be freed.
+void release_actors(PhysicBody* body) {
+    if (!body) return;
+    release_actor(body->primary_actor);
+    release_actor(body->secondary_actor);
+    if (auto* rope = dynamic_cast<PhysicRopeBody*>(body))
+        for (auto& segment : rope->segments) release_actors(segment.get());
+    if (auto* cloth = dynamic_cast<PhysicClothBody*>(body))
+        for (auto& element : cloth->elements) release_actors(element.get());
+}
+
+}  // namespace
+
+void PhysicResourceFactory::release_parts(ObjectParts* parts) {
+    if (!parts || !parts->physic) return;
+    auto owned = std::find_if(objects.begin(), objects.end(),
+                              [parts](const auto& o) { return o.get() == parts->physic; });
+    if (owned == objects.end()) return;
+    if (auto* impl = dynamic_cast<PhysicObjectImpl*>(owned->get())) {
+        for (PhysicBody* body : impl->bodies) release_actors(body);
+        std::erase_if(bodies, [impl](const auto& body) {
+            return std::find(impl->bodies.begin(), impl->bodies.end(), body.get()) !=
+                   impl->bodies.end();
+        });
+    }
+    objects.erase(owned);
+    parts->physic = nullptr;
 }
 
 std::uint32_t PhysicResourceFactory::build_collision_shapes(PhysicActorDesc* desc, MeshPart* mesh,

@@ -30,8 +30,7 @@ struct Vec3;
 void tune_actor(physics::Actor* actor, const PhysicActorDesc& desc);
 
 // The physics side of the resource factory: physic objects, collision shapes fitted to models,
-// and bodies built from object set-ups. Owns every body it makes; the physic objects it makes
-// belong to their callers.
+// and bodies built from object set-ups. Owns every physic object and body it makes.
 class PhysicResourceFactory : public ResourceFactory {
 public:
     PhysicResourceFactory();
@@ -42,6 +41,12 @@ public:
                                          std::uint32_t model_index) override;
     std::uint32_t create_physic_body(ObjectSetup* setup, PhysicBody** out) override;
     std::uint32_t create_physic_object(PhysicObject** out) override;
+    // Takes the record's physic object out of the scenes (every actor of its bodies, with the
+    // joints that hold them) and frees it with the bodies it was given.
+    void release_parts(ObjectParts* parts) override;
+    // What the factory holds now: the physic objects and bodies not yet given back.
+    std::size_t object_count() const { return objects.size(); }
+    std::size_t body_count() const { return bodies.size(); }
 
     std::uint32_t create_fluid_body(PhysicFluidDesc* desc, PhysicFluidBody* body);
 
@@ -82,4 +87,5 @@ private:
                                       float swing_limit, const PhysicRopeDesc& desc);
 
     std::vector<std::unique_ptr<PhysicBody>> bodies;
+    std::vector<std::unique_ptr<PhysicObject>> objects;
 };

@@ -6,6 +6,7 @@
 
 class Kernel;
 class MeshPart;
+class ObjectParts;
 class ObjectSetup;
 class ParticlePart;
 class PhysicActorDesc;
@@ -38,7 +39,12 @@ public:
     virtual std::uint32_t load_texture(TextureRecord* /*request*/) { return RESULT_FAIL; }
     virtual std::uint32_t create_font(FontRecord* /*request*/) { return RESULT_FAIL; }
     // Answers the number of objects made (0 from a builder that makes none).
+    // Each builder owns the parts it makes until they are given back, and
+    // frees the rest with itself.
     virtual std::uint32_t create_physic_object(PhysicObject** /*out*/) { return 0; }
     virtual void create_particle_part(ParticlePart** /*out*/) {}
     virtual void create_mesh_part(MeshPart** /*out*/) {}
+    // Frees the parts of the record that this builder made and clears their
+    // pointers; parts made elsewhere are left alone.
+    virtual void release_parts(ObjectParts* /*parts*/) {}
 };

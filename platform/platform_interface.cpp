@@ -1,5 +1,7 @@
 #include "platform/platform_interface.h"
 
+#include <algorithm>
+
 #include "backend/window/window_system.h"
 #include "kernel/interfaces.h"
 #include "kernel/log.h"
@@ -250,6 +252,18 @@ std::uint32_t PlatformInterface::change_display_mode(std::uint16_t width, std::u
         return RESULT_FAIL;
     }
     return RESULT_OK;
+}
+
+void PlatformInterface::get_largest_display_mode(DisplayMode* out) {
+    if (out == nullptr) return;
+    window::Mode largest;
+    if (window::largest_mode(&largest)) {
+        out->width = static_cast<std::uint16_t>(std::min(largest.width, 0xFFFF));
+        out->height = static_cast<std::uint16_t>(std::min(largest.height, 0xFFFF));
+    } else {
+        out->width = WINDOW_FALLBACK_WIDTH;
+        out->height = WINDOW_FALLBACK_HEIGHT;
+    }
 }
 
 void PlatformInterface::message_box(const char* caption, const char* text) {

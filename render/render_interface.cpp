@@ -85,9 +85,7 @@ std::uint32_t RenderInterface::init(Kernel* kernel) {
 
     const std::int32_t capability =
         static_cast<std::int32_t>(context->device->get_render_path_capability());
-    const std::int32_t chosen = std::min(capability, settings.render_path);
-    if (chosen < 0) return RESULT_FAIL;
-    render_path = static_cast<std::uint32_t>(chosen);
+    render_path = static_cast<std::uint32_t>(std::min(capability, settings.render_path));
 
     renderer = make_renderer(render_path);
     if (!renderer) return RESULT_FAIL;

@@ -1,5 +1,6 @@
 #include "render/render_resource_factory.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "render/render_particle_part.h"
 #include "render/resource_loaders.h"
 #include "scene/engine_record.h"
+#include "scene/object_parts.h"
 
 namespace {
 
@@ -254,11 +256,44 @@ std::uint32_t RenderResourceFactory::create_font(FontRecord* request) {
     return RESULT_OK;
 }
 
-void RenderResourceFactory::create_particle_part(ParticlePart** out) {
-    alloc_particle_parts(out, 1);
+namespace {
+
+// Keeps the part the allocator made, if any, in the factory's list.
+template <class Part>
+void keep_part(std::vector<std::unique_ptr<Part>>& list, Part** out,
+               std::uint32_t (*alloc)(Part**, std::uint32_t)) {
+    if (out == nullptr) return;
+    Part* made = nullptr;
+    if (alloc(&made, 1) != 1 || made == nullptr) return;
+    list.emplace_back(made);
+    *out = made;
 }
 
-void RenderResourceFactory::create_mesh_part(MeshPart** out) { alloc_mesh_parts(out, 1); }
+// Frees the part when the list holds it and clears the caller's pointer.
+template <class Part>
+void drop_part(std::vector<std::unique_ptr<Part>>& list, Part*& part) {
+    auto owned = std::find_if(list.begin(), list.end(),
+                              [part](const auto& kept) { return kept.get() == part; });
+    if (part == nullptr || owned == list.end()) return;
+    list.erase(owned);
+    part = nullptr;
+}
+
+}  // namespace
+
+void RenderResourceFactory::create_particle_part(ParticlePart** out) {
+    keep_part(particle_parts, out, &alloc_particle_parts);
+}
+
+void RenderResourceFactory::create_mesh_part(MeshPart** out) {
+    keep_part(mesh_parts, out, &alloc_mesh_parts);
+}
+
+void RenderResourceFactory::release_parts(ObjectParts* parts) {
+    if (parts == nullptr) return;
+    drop_part(mesh_parts, parts->mesh);
+    drop_part(particle_parts, parts->particles);
+}
 
 // The engine asks for one part at a time. A larger count would hand back an
 // array that its users delete as a single object, so it makes nothing.

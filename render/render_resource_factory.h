@@ -2,7 +2,8 @@
 // The render module's builder of resources and object parts: textures (at
 // the size the texture quality asks for), the tangent-space version of each
 // model, sky boxes, fonts, and the mesh and particle parts of objects. It
-// owns every handle it makes; the engine's records only point at them.
+// owns every handle and part it makes; the engine's records only point at
+// them.
 
 #include <cstdint>
 #include <memory>
@@ -64,6 +65,8 @@ public:
     std::uint32_t create_font(FontRecord* request) override;
     void create_particle_part(ParticlePart** out) override;
     void create_mesh_part(MeshPart** out) override;
+    // Frees the record's mesh and particle parts when this factory made them.
+    void release_parts(ObjectParts* parts) override;
 
     const TextureSizeTable& get_texture_sizes() const { return texture_sizes; }
 
@@ -75,6 +78,8 @@ private:
     std::vector<std::unique_ptr<ModelHandle>> models;
     std::vector<std::unique_ptr<SkyBoxHandle>> sky_boxes;
     std::vector<std::unique_ptr<FontHandle>> fonts;
+    std::vector<std::unique_ptr<MeshPart>> mesh_parts;
+    std::vector<std::unique_ptr<ParticlePart>> particle_parts;
 };
 
 // One mesh part for count 1, `count` of them (made as an array) above that,

@@ -6,6 +6,10 @@
 RenderSettings read_render_settings(const std::string& path) {
     launcher::SettingsFile file;  // starts at the same defaults as ours
     launcher::read_settings_file(path, file);
+    return render_settings_from(file);
+}
+
+RenderSettings render_settings_from(const launcher::SettingsFile& file) {
     RenderSettings settings;
     settings.show_tutorial = file.show_tutorial;
     settings.render_path = file.render_path;
@@ -14,6 +18,9 @@ RenderSettings read_render_settings(const std::string& path) {
     if (settings.resolution_index < 0 || settings.resolution_index > 4) {
         settings.resolution_index = DEFAULT_RESOLUTION_INDEX;
     }
+    // A path above the device's is capped at render start-up; one below the
+    // first path would leave no renderer at all, so it becomes the first.
+    if (settings.render_path < 0) settings.render_path = 0;
     return settings;
 }
 
@@ -22,7 +29,7 @@ void publish_render_settings(const RenderSettings& settings, Repository& reposit
     repository.set_number("Render - Resolution X", size.width);
     repository.set_number("Render - Resolution Y", size.height);
     repository.set_bool("Engine - Tutorial", settings.show_tutorial != 0);
-    // Stored as read: a negative path or an unknown quality is the reader's to judge.
+    // An unknown quality is stored as read: the texture loader judges it.
     repository.set_number("Render - Renderpath", static_cast<std::uint32_t>(settings.render_path));
     repository.set_number("Render - TextureQuality",
                           static_cast<std::uint32_t>(settings.texture_quality));

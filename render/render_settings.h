@@ -6,6 +6,9 @@
 #include <string>
 
 class Repository;
+namespace launcher {
+struct SettingsFile;
+}
 
 struct Resolution {
     std::uint32_t width;
@@ -27,9 +30,12 @@ struct RenderSettings {
 };
 
 // Reads the file over the defaults (a missing file, or a field cut short,
-// keeps them, without a message) and brings an unknown resolution back to
-// 1024 x 768. The render path and texture quality stay as read.
+// keeps them, without a message), brings an unknown resolution back to
+// 1024 x 768 and a negative render path up to the first path. The texture
+// quality stays as read.
 RenderSettings read_render_settings(const std::string& path);
+// The same from a record already read.
+RenderSettings render_settings_from(const launcher::SettingsFile& file);
 
 // "Render - Resolution X", "Render - Resolution Y", "Engine - Tutorial",
 // "Render - Renderpath", "Render - TextureQuality", in that order.

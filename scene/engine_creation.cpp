@@ -143,6 +143,12 @@ std::uint32_t EngineInterface::init_object_by_type(std::uint32_t type_id, Object
     return RESULT_OK;
 }
 
+void EngineInterface::release_object_parts(ObjectParts* parts) {
+    if (parts == nullptr) return;
+    if (physic_factory != nullptr) physic_factory->release_parts(parts);
+    if (render_factory != nullptr) render_factory->release_parts(parts);
+}
+
 std::uint32_t EngineInterface::init_object(ObjectSetup* setup, ObjectParts* parts) {
     if (setup == nullptr || parts == nullptr) return RESULT_FAIL;
     setup->type_id = find_type_id(setup->type_name);

@@ -59,6 +59,10 @@ public:
 
     // Creation and set-up.
     virtual std::uint32_t init_object(ObjectSetup* setup, ObjectParts* parts);
+    // Gives the physic object and the mesh and particle parts that
+    // init_object had made back to their builders, which free them; the
+    // record keeps its arrays. For the objects of a level that is replaced.
+    virtual void release_object_parts(ObjectParts* parts);
     virtual std::uint32_t create_actor(const std::string& type_name, EngineObject** out);
     virtual std::uint32_t get_sky_box(const std::string& folder, SkyBoxHandle** out);
     virtual std::uint32_t get_model(const std::string& file, ModelHandle** out);

@@ -14,7 +14,9 @@ cmake -S . -B "$build" -G Ninja \
   -DZORELS_SANITIZE=ON -DZORELS_FUZZ=ON -DZORELS_BENCH=ON
 cmake --build "$build" -j "$jobs"
 
-export ASAN_OPTIONS=detect_leaks=0
+# Leaks fail the tests; scripts/lsan.supp names the system libraries' own
+# (CTest passes it to every test, see cmake/zorels.cmake).
+export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 ctest --test-dir "$build" --output-on-failure -j "$jobs"

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 
 #include "backend/input/key_table.h"
@@ -16,6 +17,14 @@ namespace input {
 struct EventState {
     std::mutex lock;
     std::uint8_t keys[KEYBOARD_KEY_COUNT] = {};
+    // Presses seen since each device's last read. The game reads its devices
+    // once a frame; a key or button pressed and let go within one frame (a
+    // quick tap, a touchpad click) would otherwise leave no trace, so every
+    // press reads as down once.
+    std::uint8_t pressed_keys[KEYBOARD_KEY_COUNT] = {};
+    std::uint8_t pressed_buttons[4] = {};
+    std::uint8_t pressed_joystick_buttons[JOYSTICK_BUTTON_COUNT] = {};
+    std::int32_t joystick_id = -1;  // the instance of the one joystick opened
     std::int32_t motion_x = 0;
     std::int32_t motion_y = 0;
     std::int32_t wheel = 0;
@@ -35,11 +44,16 @@ constexpr std::uint8_t DOWN = 0x80;
 
 int mouse_button_index(Uint8 button) {
     switch (button) {
-        case SDL_BUTTON_LEFT: return 0;
-        case SDL_BUTTON_RIGHT: return 1;
-        case SDL_BUTTON_MIDDLE: return 2;
-        case SDL_BUTTON_X1: return 3;
-        default: return -1;
+        case SDL_BUTTON_LEFT:
+            return 0;
+        case SDL_BUTTON_RIGHT:
+            return 1;
+        case SDL_BUTTON_MIDDLE:
+            return 2;
+        case SDL_BUTTON_X1:
+            return 3;
+        default:
+            return -1;
     }
 }
 
@@ -48,6 +62,9 @@ void lose_focus(EventState& s) {
     ++s.focus_losses;
     std::memset(s.keys, 0, sizeof(s.keys));
     std::memset(s.buttons, 0, sizeof(s.buttons));
+    std::memset(s.pressed_keys, 0, sizeof(s.pressed_keys));
+    std::memset(s.pressed_buttons, 0, sizeof(s.pressed_buttons));
+    std::memset(s.pressed_joystick_buttons, 0, sizeof(s.pressed_joystick_buttons));
     s.motion_x = s.motion_y = s.wheel = 0;
 }
 
@@ -62,6 +79,7 @@ int SDLCALL watch_events(void* user, SDL_Event* event) {
             // A key let go always counts, so nothing sticks down across a focus change.
             if (key != 0 && (!down || s.focused)) {
                 s.keys[key] = down ? DOWN : 0;
+                if (down) s.pressed_keys[key] = DOWN;
             }
             break;
         }
@@ -80,9 +98,18 @@ int SDLCALL watch_events(void* user, SDL_Event* event) {
             bool down = event->type == SDL_MOUSEBUTTONDOWN;
             if (index >= 0 && (!down || s.focused)) {
                 s.buttons[index] = down ? DOWN : 0;
+                if (down) s.pressed_buttons[index] = DOWN;
             }
             break;
         }
+        case SDL_JOYBUTTONDOWN:
+            // The button's state itself is read from the device; only the
+            // press is kept here, for a press the next read would miss.
+            if (s.focused && event->jbutton.which == s.joystick_id &&
+                event->jbutton.button < JOYSTICK_BUTTON_COUNT) {
+                s.pressed_joystick_buttons[event->jbutton.button] = DOWN;
+            }
+            break;
         case SDL_MOUSEWHEEL:
             if (s.focused) {
                 std::int32_t notches = event->wheel.y;
@@ -111,8 +138,11 @@ std::uint8_t us_layout_char(std::uint8_t key) {
     static constexpr struct {
         std::uint8_t first;
         const char* text;
-    } ROWS[] = {{0x02, "1234567890-="}, {0x10, "qwertyuiop[]"}, {0x1E, "asdfghjkl;'`"},
-                {0x2B, "\\zxcvbnm,./"}, {0x39, " "}};
+    } ROWS[] = {{0x02, "1234567890-="},
+                {0x10, "qwertyuiop[]"},
+                {0x1E, "asdfghjkl;'`"},
+                {0x2B, "\\zxcvbnm,./"},
+                {0x39, " "}};
     for (const auto& row : ROWS) {
         std::size_t length = std::strlen(row.text);
         if (key >= row.first && key < row.first + length) {
@@ -161,7 +191,10 @@ Result Keyboard::get_state(std::uint8_t keys[KEYBOARD_KEY_COUNT]) {
     if (!acquisition.held(*state)) {
         return Result::not_acquired;
     }
-    std::memcpy(keys, state->keys, KEYBOARD_KEY_COUNT);
+    for (std::size_t key = 0; key < KEYBOARD_KEY_COUNT; ++key) {
+        keys[key] = state->keys[key] | state->pressed_keys[key];
+    }
+    std::memset(state->pressed_keys, 0, sizeof(state->pressed_keys));
     return Result::ok;
 }
 
@@ -199,7 +232,10 @@ Result Mouse::get_state(MouseState& out) {
             out.x = state->motion_x;
             out.y = state->motion_y;
             out.z = state->wheel;
-            std::memcpy(out.buttons, state->buttons, sizeof(out.buttons));
+            for (std::size_t button = 0; button < std::size(out.buttons); ++button) {
+                out.buttons[button] = state->buttons[button] | state->pressed_buttons[button];
+            }
+            std::memset(state->pressed_buttons, 0, sizeof(state->pressed_buttons));
             state->motion_x = state->motion_y = state->wheel = 0;
         }
     }
@@ -216,7 +252,13 @@ Result Mouse::get_state(MouseState& out) {
 Joystick::Joystick(std::shared_ptr<EventState> state, void* device)
     : state(std::move(state)), device(device) {}
 
-Joystick::~Joystick() { SDL_JoystickClose(static_cast<SDL_Joystick*>(device)); }
+Joystick::~Joystick() {
+    {
+        std::lock_guard<std::mutex> guard(state->lock);
+        state->joystick_id = -1;
+    }
+    SDL_JoystickClose(static_cast<SDL_Joystick*>(device));
+}
 
 std::uint32_t Joystick::axis_count() const {
     int count = SDL_JoystickNumAxes(static_cast<SDL_Joystick*>(device));
@@ -294,7 +336,8 @@ Result Joystick::get_state(JoystickState& out) {
     std::int32_t values[JOYSTICK_AXIS_COUNT] = {};
     const std::uint32_t axes_present = axis_count();
     for (std::uint32_t axis = 0; axis < JOYSTICK_AXIS_COUNT; ++axis) {
-        std::int32_t raw = axis < axes_present ? SDL_JoystickGetAxis(joystick, static_cast<int>(axis)) : 0;
+        std::int32_t raw =
+            axis < axes_present ? SDL_JoystickGetAxis(joystick, static_cast<int>(axis)) : 0;
         values[axis] = scale(axis, raw);
     }
     out.x = values[0];
@@ -303,10 +346,16 @@ Result Joystick::get_state(JoystickState& out) {
     out.rx = values[3];
     out.ry = values[4];
     out.rz = values[5];
-    int buttons = std::min(SDL_JoystickNumButtons(joystick), static_cast<int>(JOYSTICK_BUTTON_COUNT));
+    int buttons =
+        std::min(SDL_JoystickNumButtons(joystick), static_cast<int>(JOYSTICK_BUTTON_COUNT));
     for (int i = 0; i < static_cast<int>(JOYSTICK_BUTTON_COUNT); ++i) {
         out.buttons[i] = i < buttons && SDL_JoystickGetButton(joystick, i) ? DOWN : 0;
     }
+    std::lock_guard<std::mutex> guard(state->lock);
+    for (std::size_t i = 0; i < JOYSTICK_BUTTON_COUNT; ++i) {
+        out.buttons[i] |= state->pressed_joystick_buttons[i];
+    }
+    std::memset(state->pressed_joystick_buttons, 0, sizeof(state->pressed_joystick_buttons));
     return Result::ok;
 }
 
@@ -345,6 +394,10 @@ std::unique_ptr<Joystick> Context::create_first_joystick() {
     int count = SDL_NumJoysticks();
     for (int i = 0; i < count; ++i) {
         if (SDL_Joystick* joystick = SDL_JoystickOpen(i)) {
+            std::lock_guard<std::mutex> guard(state->lock);
+            state->joystick_id = SDL_JoystickInstanceID(joystick);
+            std::memset(state->pressed_joystick_buttons, 0,
+                        sizeof(state->pressed_joystick_buttons));
             return std::make_unique<Joystick>(state, joystick);
         }
     }

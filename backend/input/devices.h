@@ -27,7 +27,9 @@ private:
     std::uint32_t acquired_at = 0;
 };
 
-// The keyboard: a 256-byte table by key code, 0x80 for a key that is down.
+// The keyboard: a 256-byte table by key code, 0x80 for a key that is down,
+// or pressed since the last read (a tap between two reads reads as down once;
+// the same holds for mouse and joystick buttons).
 // Reads fail while the device is not acquired; it cannot be acquired while the
 // game's windows lack the focus, and losing the focus unacquires it.
 class Keyboard {

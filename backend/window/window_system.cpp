@@ -90,7 +90,8 @@ NativeWindow* create(const char* title, int x, int y, int width, int height, Sty
     if (style == Style::overlapped) flags |= SDL_WINDOW_RESIZABLE;
     if (style != Style::overlapped) flags |= SDL_WINDOW_BORDERLESS;
     const char* text = title != nullptr ? title : "";
-    SDL_Window* sdl = SDL_CreateWindow(text, x, y, clamp_extent(width), clamp_extent(height), flags);
+    SDL_Window* sdl =
+        SDL_CreateWindow(text, x, y, clamp_extent(width), clamp_extent(height), flags);
     if (sdl == nullptr) {
         // Without GL the window still serves the loop; rendering reports
         // its own failure when it cannot make a context.
@@ -220,6 +221,26 @@ bool mode_supported(int width, int height) {
     return desktop.w == width && desktop.h == height;
 }
 
+bool largest_mode(Mode* out) {
+    if (!init_video() || out == nullptr) return false;
+    Mode largest;
+    const int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i) {
+        SDL_DisplayMode mode{};
+        if (SDL_GetDisplayMode(0, i, &mode) != 0) continue;
+        largest.width = std::max(largest.width, mode.w);
+        largest.height = std::max(largest.height, mode.h);
+    }
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+        largest.width = std::max(largest.width, desktop.w);
+        largest.height = std::max(largest.height, desktop.h);
+    }
+    if (largest.width <= 0 || largest.height <= 0) return false;
+    *out = largest;
+    return true;
+}
+
 std::vector<Event> poll_events() {
     std::vector<Event> events;
     if (g_video_started) {
@@ -232,13 +253,26 @@ std::vector<Event> poll_events() {
             if (e.type != SDL_WINDOWEVENT) continue;
             NativeWindow* w = find(SDL_GetWindowFromID(e.window.windowID));
             switch (e.window.event) {
-                case SDL_WINDOWEVENT_MOVED: events.push_back({EventKind::moved, w}); break;
-                case SDL_WINDOWEVENT_SIZE_CHANGED: events.push_back({EventKind::sized, w}); break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED: events.push_back({EventKind::focus_gained, w}); break;
-                case SDL_WINDOWEVENT_FOCUS_LOST: events.push_back({EventKind::focus_lost, w}); break;
-                case SDL_WINDOWEVENT_MINIMIZED: events.push_back({EventKind::minimised, w}); break;
-                case SDL_WINDOWEVENT_CLOSE: events.push_back({EventKind::close, w}); break;
-                default: break;
+                case SDL_WINDOWEVENT_MOVED:
+                    events.push_back({EventKind::moved, w});
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    events.push_back({EventKind::sized, w});
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    events.push_back({EventKind::focus_gained, w});
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    events.push_back({EventKind::focus_lost, w});
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    events.push_back({EventKind::minimised, w});
+                    break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    events.push_back({EventKind::close, w});
+                    break;
+                default:
+                    break;
             }
         }
     }

@@ -62,6 +62,9 @@ bool desktop_mode(Mode* out);
 bool current_mode(Mode* out);
 // Whether the display offers exactly this size (depth cannot change here).
 bool mode_supported(int width, int height);
+// The largest width and the largest height among the display's modes and
+// its desktop; false when the display lists none (nothing to go by).
+bool largest_mode(Mode* out);
 
 // Drains the event queue without blocking. Window events come back in
 // order; SDL_QUIT and a caught SIGINT or SIGTERM come back as a close with

@@ -38,11 +38,6 @@ bool attribute_bool(const TiXmlElement* element, const char* name, bool fallback
     return value;
 }
 
-void report_failed_file(const std::string& file, const std::string& reason) {
-    morvel::trace::error("FAILD to load %s setup script", file.c_str());
-    log_message("%s: %s", file.c_str(), reason.c_str());
-}
-
 // The ball words of a spawn point, in the order its "_can_spawn" flags are read.
 struct BallWord {
     const char* word;
@@ -98,20 +93,12 @@ std::uint32_t LevelLoader::load(const std::string& path, Level* level) {
     const std::string config_file = path + ".cfg";
     {
         TiXmlDocument document;
-        std::string reason;
-        if (!load_xml_file(config_file, &document, &reason)) {
-            report_failed_file(config_file, reason);
-            return RESULT_FAIL;
-        }
+        if (!load_xml_reported(config_file, &document)) return RESULT_FAIL;
         read_config_document(&document, config_file);
     }
     const std::string level_file = path + ".lvl";
     TiXmlDocument document;
-    std::string reason;
-    if (!load_xml_file(level_file, &document, &reason)) {
-        report_failed_file(level_file, reason);
-        return RESULT_FAIL;
-    }
+    if (!load_xml_reported(level_file, &document)) return RESULT_FAIL;
     read_level_document(&document, level_file);
     return RESULT_OK;
 }

@@ -41,7 +41,6 @@ protected:
     }
     void TearDown() override {
         if (g_core != nullptr) g_core->set_object_list(nullptr);
-        objects_.clear();
         g_physic = nullptr;
         MachineRig::TearDown();
     }
@@ -82,7 +81,6 @@ protected:
         parts->setup_parts(root.get());
         PhysicObject* physic = nullptr;
         physic_.get_resource_factory()->create_physic_object(&physic);
-        objects_.emplace_back(physic);
         parts->physic = physic;
         physic->init(parts);
         object->setup = root.get();
@@ -111,7 +109,6 @@ protected:
     }
 
     PhysicInterface physic_;
-    std::vector<std::unique_ptr<PhysicObject>> objects_;
     std::vector<std::unique_ptr<ObjectSetup>> roots_;
     std::vector<std::unique_ptr<ObjectSetup>> children_;
     std::vector<std::unique_ptr<PhysicActorDesc>> descs_;

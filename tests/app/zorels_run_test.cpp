@@ -2,9 +2,8 @@
 // folder with the archive it runs frames until told to stop and ends with
 // status 0; without the archive it says so and ends non-zero.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -43,11 +42,12 @@ GameRun start_game(const fs::path& folder) {
     run.stderr_path = folder / "stderr.txt";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, run.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, run.stderr_path.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     std::vector<std::string> env_text = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
-                                         "ZORELS_NONINTERACTIVE=1", "ASAN_OPTIONS=detect_leaks=0",
-                                         "HOME=" + folder.string(), "PATH=/usr/bin:/bin"};
+                                         "ZORELS_NONINTERACTIVE=1",   "ASAN_OPTIONS=detect_leaks=0",
+                                         "HOME=" + folder.string(),   "PATH=/usr/bin:/bin"};
     std::vector<char*> env;
     for (std::string& e : env_text) env.push_back(e.data());
     env.push_back(nullptr);
@@ -114,7 +114,8 @@ class ZorelsRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
         folder = fs::temp_directory_path() /
-                 ("zorels_run_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                 ("zorels_run_" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
                   "_" + std::to_string(getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);
@@ -158,8 +159,10 @@ TEST_F(ZorelsRunTest, WithoutTheArchiveItSaysSoAndFails) {
     const std::string errors = read_all(run.stderr_path);
     EXPECT_NE(status, 0);
     EXPECT_NE(status, -1);
-    EXPECT_NE(errors.find("There was an error..: The bod file seems to be missing? :/\n\nRun: "
-                          "\"bod_build_script.bat\"\nOr turn off \"USE_BOD\" in main"),
+    EXPECT_NE(errors.find("There was an error..: The bod file seems to be missing? :/\n\n"
+                          "\"kelvane.bod\" must be in the folder the game is started from.\n"
+                          "Start the game from that folder, or rebuild it with: bash "
+                          "scripts/play.sh"),
               std::string::npos)
         << errors;
 }

@@ -1,7 +1,10 @@
+#include "backend/input/devices.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "backend/input/devices.h"
+#include <functional>
+
 #include "backend/input/key_table.h"
 
 namespace input {
@@ -95,6 +98,98 @@ TEST_F(DevicesTest, MouseMotionAndWheelAreSinceTheLastRead) {
     EXPECT_EQ(state.x, 0);
     EXPECT_EQ(state.z, 0);
     EXPECT_EQ(state.buttons[1], 0x80);
+}
+
+void push_mouse_button(Uint8 button, bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.button = button;
+    SDL_PushEvent(&event);
+}
+
+void push_joystick_button(SDL_JoystickID which, Uint8 button, bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+    event.jbutton.which = which;
+    event.jbutton.button = button;
+    event.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+    SDL_PushEvent(&event);
+}
+
+// A press and its release both between two reads: the first read sees the
+// key or button down, the next one up; a press before a focus loss is gone.
+TEST_F(DevicesTest, APressBetweenTwoReadsReadsDownOnce) {
+    int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 2, 8, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    auto keyboard = context->create_keyboard();
+    auto mouse = context->create_mouse();
+    auto joystick = context->create_first_joystick();
+    ASSERT_NE(joystick, nullptr);
+    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
+    SDL_Joystick* device = SDL_JoystickFromInstanceID(id);
+    ASSERT_NE(device, nullptr);
+    for (Result r : {keyboard->acquire(), mouse->acquire(), joystick->acquire()})
+        ASSERT_EQ(r, Result::ok);
+
+    // Each row taps one device and reads whether its key or button is down.
+    struct Device {
+        const char* name;
+        std::function<void(bool)> push;
+        std::function<std::uint8_t()> read;
+    };
+    const Device devices[] = {
+        {"key", [](bool down) { push_key(SDL_SCANCODE_SPACE, down); },
+         [&] {
+             std::uint8_t keys[KEYBOARD_KEY_COUNT] = {};
+             EXPECT_EQ(keyboard->get_state(keys), Result::ok);
+             return keys[0x39];
+         }},
+        {"mouse button", [](bool down) { push_mouse_button(SDL_BUTTON_LEFT, down); },
+         [&] {
+             MouseState state;
+             EXPECT_EQ(mouse->get_state(state), Result::ok);
+             return state.buttons[0];
+         }},
+        // As a real device does, a press both changes the device's state
+        // (seen at the next poll) and sends an event.
+        {"joystick button",
+         [id, device](bool down) {
+             SDL_JoystickSetVirtualButton(device, 5, down ? SDL_PRESSED : SDL_RELEASED);
+             push_joystick_button(id, 5, down);
+         },
+         [&] {
+             JoystickState state;
+             EXPECT_EQ(joystick->poll(), Result::ok);
+             EXPECT_EQ(joystick->get_state(state), Result::ok);
+             return state.buttons[5];
+         }},
+    };
+    for (const Device& device : devices) {
+        SCOPED_TRACE(device.name);
+        device.push(true);
+        device.push(false);
+        EXPECT_EQ(device.read(), 0x80);
+        EXPECT_EQ(device.read(), 0);
+        // Held across reads it stays down; let go, it is up at the next read.
+        device.push(true);
+        EXPECT_EQ(device.read(), 0x80);
+        EXPECT_EQ(device.read(), 0x80);
+        device.push(false);
+        EXPECT_EQ(device.read(), 0);
+        // A tap before the window lost the focus never reaches the game.
+        device.push(true);
+        device.push(false);
+        push_window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+        push_window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+        for (Result r : {keyboard->acquire(), mouse->acquire(), joystick->acquire()})
+            ASSERT_EQ(r, Result::ok);
+        EXPECT_EQ(device.read(), 0);
+    }
+    // Another joystick's presses are not ours.
+    push_joystick_button(id + 1, 5, true);
+    EXPECT_EQ(devices[2].read(), 0);
+    joystick.reset();
+    SDL_JoystickDetachVirtual(index);
 }
 
 TEST_F(DevicesTest, LayoutCharactersFollowShift) {

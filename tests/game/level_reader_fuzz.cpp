@@ -28,10 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         Level level;
         TiXmlDocument config;
-        if (parse_xml_text(text, config_size, &config, nullptr))
+        if (parse_xml(text, config_size, &config))
             level.loader.read_config_document(&config, "fuzz.cfg");
         TiXmlDocument file;
-        if (parse_xml_text(level_text, level_size, &file, nullptr))
+        if (parse_xml(level_text, level_size, &file))
             level.loader.read_level_document(&file, "fuzz.lvl");
     }
     delete kernel;

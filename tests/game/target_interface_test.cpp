@@ -6,12 +6,46 @@
 #include "game/player.h"
 #include "game_harness.h"
 #include "kernel/factory.h"
+#include "physic/resource_factory.h"
 #include "scene/actor.h"
 #include "scene/object_list.h"
+#include "scene/object_parts.h"
+#include "tests/fixtures/null_parts.h"
 
 namespace {
 
 class GameModule : public GameHarness {};
+
+// Makes do-nothing physic objects and mesh parts, and owns them until they
+// are given back.
+class CountingFactory : public ResourceFactory {
+public:
+    std::uint32_t init(Kernel*) override { return RESULT_OK; }
+    std::uint32_t create_physic_object(PhysicObject** out) override {
+        physic.push_back(std::make_unique<fixtures::NullPhysicObject>());
+        *out = physic.back().get();
+        return 1;
+    }
+    void create_mesh_part(MeshPart** out) override {
+        meshes.push_back(std::make_unique<fixtures::NullMeshPart>());
+        *out = meshes.back().get();
+    }
+    void release_parts(ObjectParts* parts) override {
+        drop(physic, parts->physic);
+        drop(meshes, parts->mesh);
+    }
+    template <class List, class Part>
+    static void drop(List& list, Part*& part) {
+        for (auto it = list.begin(); it != list.end(); ++it) {
+            if (it->get() != part) continue;
+            list.erase(it);
+            part = nullptr;
+            return;
+        }
+    }
+    std::vector<std::unique_ptr<PhysicObject>> physic;
+    std::vector<std::unique_ptr<MeshPart>> meshes;
+};
 
 TEST_F(GameModule, InitNamesTheSetupScripts) {
     g_target->init(g_repository);
@@ -87,6 +121,8 @@ TEST_F(GameModule, LoadLevelFromLooseFilesAndLoadAgain) {
     write_file("data/levels/level42.lvl",
                "<level><object mesh=\"platform_4x4.x\" id=\"9\"/></level>");
 
+    CountingFactory render, physics;
+    g_engine->set_resource_factories(&render, &physics);
     testing::internal::CaptureStderr();
     EXPECT_EQ(g_target->load_level(41), RESULT_OK);
     std::string log = testing::internal::GetCapturedStderr();
@@ -101,7 +137,11 @@ TEST_F(GameModule, LoadLevelFromLooseFilesAndLoadAgain) {
     EXPECT_TRUE(g_target->get_spawn_points(&spawns));
     EXPECT_EQ(spawns.size(), 1u);
 
-    // A second level: the first one's objects leave the scene, the ball moves over.
+    EXPECT_EQ(physics.physic.size(), 2u);  // one each for the two platforms
+    EXPECT_EQ(render.meshes.size(), 2u);
+
+    // A second level: the first one's objects leave the scene and their parts
+    // are freed; the ball moves over.
     Player* ball = g_target->player;
     auto* old_platform = dynamic_cast<Actor*>(list->objects[0]);
     testing::internal::CaptureStderr();
@@ -110,10 +150,18 @@ TEST_F(GameModule, LoadLevelFromLooseFilesAndLoadAgain) {
     ASSERT_NE(g_target->level, first);
     EXPECT_EQ(g_target->player, ball);
     EXPECT_FALSE(old_platform->is_visible());
+    EXPECT_EQ(old_platform->parts->physic, nullptr);
+    EXPECT_EQ(old_platform->parts->mesh, nullptr);
+    ASSERT_EQ(physics.physic.size(), 1u);
+    EXPECT_EQ(render.meshes.size(), 1u);
+    auto* new_platform = dynamic_cast<Actor*>(g_target->find_object(9));
+    ASSERT_NE(new_platform, nullptr);
+    EXPECT_EQ(new_platform->parts->physic, physics.physic[0].get());
     ObjectList* second = g_target->level->get_object_list();
     ASSERT_EQ(second->count, 2u);
     EXPECT_EQ(second->objects[1], static_cast<EngineObject*>(ball));
     EXPECT_EQ(g_target->find_object(1), nullptr);
+    g_engine->set_resource_factories(nullptr, nullptr);
 }
 
 }  // namespace

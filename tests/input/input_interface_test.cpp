@@ -1,7 +1,7 @@
+#include "input/input_interface.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
-
-#include "input/input_interface.h"
 
 namespace {
 
@@ -68,11 +68,31 @@ TEST_F(InputTest, KeyStatesOverUpdates) {
         input.update_keyboard();
         input.update_keyboard();
     }
-    // Pressed and let go between two updates: never seen.
+}
+
+// A tap or click whose press and release both fall between two updates
+// counts as one press: held at the first update, then released as after any
+// press, and nothing more.
+TEST_F(InputTest, APressAndReleaseBetweenTwoUpdatesReadsAsOnePress) {
     push_key(SDL_SCANCODE_S, true);
     push_key(SDL_SCANCODE_S, false);
-    input.update_keyboard();
-    EXPECT_FALSE(input.test_state(DIK_S, 0xF));
+    const std::uint32_t key_states[] = {INPUT_STATE_HELD, INPUT_STATE_RELEASED, 0, 0};
+    for (std::uint32_t expected : key_states) {
+        input.update_keyboard();
+        EXPECT_EQ(input.test_state(DIK_S, 0xF), expected != 0);
+        if (expected != 0) EXPECT_TRUE(input.test_state(DIK_S, expected));
+    }
+    EXPECT_EQ(input.get_typed_string(), "s");
+
+    push_button(SDL_BUTTON_LEFT, true);
+    push_button(SDL_BUTTON_LEFT, false);
+    const std::uint32_t button_states[] = {INPUT_STATE_HELD, INPUT_STATE_RELEASING,
+                                           INPUT_STATE_RELEASED, 0};
+    for (std::uint32_t expected : button_states) {
+        input.update_mouse();
+        EXPECT_EQ(input.test_state(INPUT_MOUSE_LEFT, 0xF), expected != 0);
+        if (expected != 0) EXPECT_TRUE(input.test_state(INPUT_MOUSE_LEFT, expected));
+    }
 }
 
 TEST_F(InputTest, TypedLineWithBackspaceAndEnter) {
@@ -213,6 +233,18 @@ TEST(InputJoystick, ButtonsAndScaledAxesFromAVirtualJoystick) {
         SDL_JoystickSetVirtualButton(device, 4, SDL_RELEASED);
         input.update_joystick();
         EXPECT_TRUE(input.test_state(INPUT_JOYSTICK_BUTTON_0 + 4, INPUT_STATE_RELEASING));
+        // A button tapped between two updates reads held once.
+        for (Uint32 type : {SDL_JOYBUTTONDOWN, SDL_JOYBUTTONUP}) {
+            SDL_Event event{};
+            event.type = type;
+            event.jbutton.which = SDL_JoystickInstanceID(device);
+            event.jbutton.button = 6;
+            SDL_PushEvent(&event);
+        }
+        input.update_joystick();
+        EXPECT_TRUE(input.test_state(INPUT_JOYSTICK_BUTTON_0 + 6, INPUT_STATE_HELD));
+        input.update_joystick();
+        EXPECT_TRUE(input.test_state(INPUT_JOYSTICK_BUTTON_0 + 6, INPUT_STATE_RELEASING));
     }
     SDL_JoystickDetachVirtual(index);
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);

@@ -21,8 +21,9 @@ public:
         instance = this;
         return RESULT_OK;
     }
-    std::uint32_t create_window(std::uint32_t id, const char* title, std::uint16_t x, std::uint16_t y,
-                                std::uint16_t width, std::uint16_t height) override {
+    std::uint32_t create_window(std::uint32_t id, const char* title, std::uint16_t x,
+                                std::uint16_t y, std::uint16_t width,
+                                std::uint16_t height) override {
         call_log().push_back("create_window " + std::to_string(id) + " " + title + " " +
                              std::to_string(width) + "x" + std::to_string(height));
         (void)x;
@@ -40,7 +41,10 @@ public:
         call_log().push_back("change_display_mode");
         return RESULT_OK;
     }
-    void show_window(std::uint32_t id) override { call_log().push_back("show_window " + std::to_string(id)); }
+    void show_window(std::uint32_t id) override {
+        call_log().push_back("show_window " + std::to_string(id));
+    }
+    void get_largest_display_mode(DisplayMode* out) override { *out = largest; }
     void* get_window_handle(std::uint32_t) override { return nullptr; }
     PlatformMessage pump_messages() override {
         call_log().push_back("pump");
@@ -61,6 +65,7 @@ public:
     }
     void log_box(const char* caption, const char* text) override { message_box(caption, text); }
 
+    DisplayMode largest{false, 1280, 1024, 32};
     std::deque<PlatformMessage> pumps;
     std::deque<std::uint32_t> clock;
     std::uint32_t last_time = 0;

@@ -31,7 +31,8 @@ namespace {
 class FakeInput : public InputInterface {
 public:
     std::uint32_t init(Kernel*, void*, bool keyboard, bool mouse, bool joystick) override {
-        call_log().push_back(std::string("input init ") + (keyboard && mouse && joystick ? "all" : "some"));
+        call_log().push_back(std::string("input init ") +
+                             (keyboard && mouse && joystick ? "all" : "some"));
         return RESULT_OK;
     }
     void update_keyboard() override { call_log().push_back("keyboard"); }
@@ -91,19 +92,25 @@ protected:
         kernel = Kernel::instance();
         kernel->register_interface("Repository", new ObjectFactory<Repository>(), true);
         kernel->register_interface("Debug GUI", new ObjectFactory<DebugGui>(), true);
-        static_cast<Repository*>(kernel->acquire_interface("Repository"))->add_default_variables(nullptr);
+        static_cast<Repository*>(kernel->acquire_interface("Repository"))
+            ->add_default_variables(nullptr);
         kernel->register_interface("CoreInterface", new ObjectFactory<CoreInterface>(), true);
         kernel->register_interface("PlatformInterface",
                                    new ObjectFactory<FakePlatform, PlatformInterface>(), true);
-        kernel->register_interface("RenderInterface", new ObjectFactory<FakeRender, RenderInterface>(), true);
+        kernel->register_interface("RenderInterface",
+                                   new ObjectFactory<FakeRender, RenderInterface>(), true);
         kernel->register_interface("GameInterface", new ObjectFactory<GameInterface>(), true);
-        kernel->register_interface("InputInterface", new ObjectFactory<FakeInput, InputInterface>(), true);
-        kernel->register_interface("Zorel Engine", new ObjectFactory<FakeEngine, EngineInterface>(), true);
+        kernel->register_interface("InputInterface", new ObjectFactory<FakeInput, InputInterface>(),
+                                   true);
+        kernel->register_interface("Zorel Engine", new ObjectFactory<FakeEngine, EngineInterface>(),
+                                   true);
 #ifdef ZORELS_TEST_WITH_PHYSIC
-        kernel->register_interface("PhysicInterface", new ObjectFactory<FakePhysic, PhysicInterface>(), true);
+        kernel->register_interface("PhysicInterface",
+                                   new ObjectFactory<FakePhysic, PhysicInterface>(), true);
 #endif
 #ifdef ZORELS_TEST_WITH_SOUND
-        kernel->register_interface("SoundInterface", new ObjectFactory<FakeSound, SoundInterface>(), true);
+        kernel->register_interface("SoundInterface", new ObjectFactory<FakeSound, SoundInterface>(),
+                                   true);
 #endif
         kernel->register_type_factory(100, new ObjectFactory<FakeTask<1>, ModuleInterface>(), true);
         kernel->register_type_factory(101, new ObjectFactory<FakeTask<2>, ModuleInterface>(), true);
@@ -125,8 +132,9 @@ protected:
     }
 
     std::size_t count_prefix(const std::vector<std::string>& calls, const std::string& prefix) {
-        return static_cast<std::size_t>(std::count_if(
-            calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
+        return static_cast<std::size_t>(
+            std::count_if(calls.begin(), calls.end(),
+                          [&](const std::string& c) { return c.rfind(prefix, 0) == 0; }));
     }
 
     FakePlatform* platform() { return static_cast<FakePlatform*>(g_platform); }
@@ -141,7 +149,8 @@ TEST_F(GameFrameTest, StepsRunInOrder) {
     ASSERT_EQ(g_game->activate_task(100), RESULT_OK);
     std::vector<std::string> expected = {"pump", "keyboard", "mouse", "joystick", "task 1"};
 #ifdef ZORELS_TEST_WITH_PHYSIC
-    for (const char* step : {"physic 3", "physic 2", "physic 1", "physic 0"}) expected.push_back(step);
+    for (const char* step : {"physic 3", "physic 2", "physic 1", "physic 0"})
+        expected.push_back(step);
 #endif
     expected.push_back("render");
 #ifdef ZORELS_TEST_WITH_SOUND
@@ -215,6 +224,35 @@ TEST_F(GameFrameTest, WindowedStartRecordsTheFullScreenModeWithoutChangingIt) {
     EXPECT_EQ(request->width, 800);
     EXPECT_EQ(request->height, 600);
     EXPECT_EQ(request->bits, 16);
+}
+
+TEST_F(GameFrameTest, ScriptSizesBeyondTheDisplayAreCutToItWithAnError) {
+    fs::create_directories("data/scripts/setup");
+    const struct {
+        const char* startup;
+        const char* made;
+    } cases[] = {
+        {"windowed", "create_window 2 Zorels 1280x1024"},
+        {"fullscreen", "create_fullscreen_window 2 Zorels 1280x600x32"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.startup);
+        std::ofstream("data/scripts/setup/kv_game.xml")
+            << "<game title=\"Zorels\"><display startup=\"" << c.startup << "\"><settings>"
+            << "<fullscreen resolution_x=\"65535\" resolution_y=\"600\"/>"
+               "<windowed width=\"-1\" height=\"70000\"/></settings></display></game>";
+        g_repository->set_string("Setup - Game Script File", "data\\scripts\\setup\\kv_game.xml");
+        platform()->boxes.clear();
+        GameInterface game;
+        game.init(kernel);
+        EXPECT_EQ(std::count(call_log().begin(), call_log().end(), c.made), 1) << call_log().at(0);
+        // One error for the windowed size, one for the full-screen mode.
+        ASSERT_EQ(platform()->boxes.size(), 2u);
+        EXPECT_NE(platform()->boxes[0].find("kv_game.xml: a window of 65535 x 4464"),
+                  std::string::npos)
+            << platform()->boxes[0];
+        call_log().clear();
+    }
 }
 
 TEST_F(GameFrameTest, MissingScriptGivesTheDefaultWindowAndAnError) {

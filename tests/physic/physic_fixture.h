@@ -52,7 +52,6 @@ protected:
         parts->setup_parts(&setup);
         PhysicObject* object = nullptr;
         physic.get_resource_factory()->create_physic_object(&object);
-        object_owner.reset(object);
         parts->physic = object;
         object->init(parts);
         PhysicBody* body = nullptr;
@@ -80,7 +79,6 @@ protected:
     PhysicInterface physic;
     OneObjectCore core;
     Actor ball;
-    std::unique_ptr<PhysicObject> object_owner;
     ObjectSetup body_setup;
 };
 

@@ -11,7 +11,9 @@
 #include "backend/physics/scene.h"
 #include "physic/physic_desc.h"
 #include "physic/physic_resource_factory.h"
+#include "scene/object_parts.h"
 #include "scene/object_setup.h"
+#include "tests/fixtures/null_parts.h"
 #include "tests/physic/physic_fixture.h"
 
 namespace {
@@ -462,6 +464,53 @@ TEST_F(RopeClothTest, ClothWithoutActorsOrAreaHasNoElements) {
         const Vec3 a = j->actor(0)->global_position(), b = j->actor(1)->global_position();
         EXPECT_LT(distance(a, b), 0.5f);
     }
+}
+
+// A rope and a sail given back, as a replaced level's objects are: every actor and joint of
+// theirs leaves the scenes, and the physic objects and bodies are freed.
+TEST_F(RopeClothTest, ReleasedPartsLeaveTheScenesAndAreFreed) {
+    auto* factory = static_cast<PhysicResourceFactory*>(physic.get_resource_factory());
+    const auto actors = [&] {
+        return physic.upper_scene->actor_count() + physic.lower_scene->actor_count();
+    };
+    const auto joints = [&] {
+        return physic.upper_scene->joint_count() + physic.lower_scene->joint_count();
+    };
+    PhysicRopeDesc rope;
+    fill_rope(rope, Vector3(0, 5, 0), Vector3(4, 5, 0), 4);
+    PhysicClothDesc cloth;
+    fill_sail(cloth, 2, 2);
+    PhysicActorDesc* descs[] = {&rope, &cloth};
+    for (PhysicActorDesc* desc : descs) {
+        SCOPED_TRACE(desc == &rope ? "rope" : "sail");
+        const std::uint32_t actors_before = actors(), joints_before = joints();
+        const std::size_t bodies_before = factory->body_count();
+        PhysicBody* body = build(*desc);
+        // The engine gives a rope's segments the parts after the first, a sail only part 0.
+        ObjectParts parts;
+        parts.part_count = desc == &rope ? 4 : 1;
+        factory->create_physic_object(&parts.physic);
+        ASSERT_NE(parts.physic, nullptr);
+        parts.physic->init(&parts);
+        parts.physic->set_body(body, 0);
+        for (std::uint32_t i = 1; i < parts.part_count; ++i)
+            parts.physic->set_body(body->segment(i), i);
+        ASSERT_GT(actors(), actors_before);
+        ASSERT_GT(joints(), joints_before);
+
+        factory->release_parts(&parts);
+        EXPECT_EQ(parts.physic, nullptr);
+        EXPECT_EQ(actors(), actors_before);
+        EXPECT_EQ(joints(), joints_before);
+        EXPECT_EQ(factory->body_count(), bodies_before);
+        EXPECT_EQ(factory->object_count(), 0u);
+    }
+    // A physic object this factory did not make is not its to free.
+    fixtures::NullPhysicObject other;
+    ObjectParts parts;
+    parts.physic = &other;
+    factory->release_parts(&parts);
+    EXPECT_EQ(parts.physic, &other);
 }
 
 }  // namespace

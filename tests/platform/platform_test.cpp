@@ -212,6 +212,17 @@ TEST(PlatformKeyTable, LooksCodesUpPastTheFirstRows) {
     for (const Case& c : cases) EXPECT_EQ(platform_virtual_key(c.code), c.virtual_key) << c.code;
 }
 
+TEST_F(PlatformTest, TheLargestDisplayModeCoversTheDesktop) {
+    DisplayMode largest;
+    platform->get_largest_display_mode(&largest);
+    const DisplayMode& desktop = platform->get_desktop_mode();
+    EXPECT_GE(largest.width, desktop.width);
+    EXPECT_GE(largest.height, desktop.height);
+
+    // The off-screen display lists its one mode, which bounds every window.
+    EXPECT_TRUE(window::mode_supported(largest.width, largest.height));
+}
+
 TEST_F(PlatformTest, LogErrorsGoThroughThePlatformWhileItLives) {
     ::testing::internal::CaptureStderr();
     morvel::trace::error("FAILD to load %s setup script", "kv_game.xml");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "backend/gpu/image_io.h"
@@ -92,6 +93,8 @@ TEST_F(RenderInterfaceTest, RenderPathIsTheLowerOfSettingAndCapability) {
         {7, gpu::pixel_shader_version(2, 0), RENDER_PATH_DEFAULT},
         {7, gpu::pixel_shader_version(1, 4), RENDER_PATH_FALLBACK},
         {0, gpu::pixel_shader_version(3, 0), RENDER_PATH_FALLBACK},
+        // A negative path once failed the whole render start-up.
+        {-1, gpu::pixel_shader_version(3, 0), RENDER_PATH_FALLBACK},
     };
     for (const Case& c : cases) {
         write_settings(c.setting);
@@ -102,20 +105,17 @@ TEST_F(RenderInterfaceTest, RenderPathIsTheLowerOfSettingAndCapability) {
         EXPECT_NE(render->get_resource_factory(), nullptr);
         std::uint32_t stored = 0;
         scope.repository.get_number("Render - Renderpath", &stored);
-        EXPECT_EQ(stored, static_cast<std::uint32_t>(c.setting));
+        EXPECT_EQ(stored, static_cast<std::uint32_t>(std::max(c.setting, 0)));
     }
 }
 
 TEST_F(RenderInterfaceTest, FailedInitLeavesASafeModule) {
-    for (bool refuse : {true, false}) {
-        g_refuse_devices = refuse;
-        write_settings(-1);  // a negative path fails init after the device exists
-        EXPECT_EQ(init(), RESULT_FAIL);
-        render->render(0.05f);
-        render->add_text_panel(nullptr);
-        EXPECT_EQ(render->frames_rendered(), 0u);
-        EXPECT_EQ(render->set_screen_mode(3, true), RESULT_OK);
-    }
+    g_refuse_devices = true;
+    EXPECT_EQ(init(), RESULT_FAIL);
+    render->render(0.05f);
+    render->add_text_panel(nullptr);
+    EXPECT_EQ(render->frames_rendered(), 0u);
+    EXPECT_EQ(render->set_screen_mode(3, true), RESULT_OK);
 }
 
 TEST_F(RenderInterfaceTest, DebugLinesGoInChunksOf32000) {

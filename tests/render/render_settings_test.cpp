@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "launcher/settings_file.h"
 #include "render_test_util.h"
 
@@ -34,7 +36,8 @@ TEST(RenderSettings, PublishesTheFileOrTheDefaults) {
         {"resolution 5", record(1, 1, 5, 0), 1024, 768, true, 1, 0},
         {"resolution -1", record(1, 1, -1, 0), 1024, 768, true, 1, 0},
         {"quality 9 kept", record(1, 2, 0, 9), 640, 480, true, 2, 9},
-        {"path -1 kept", record(1, -1, 1, 1), 800, 600, true, 0xFFFFFFFFu, 1},
+        {"path -1 raised to the first path", record(1, -1, 1, 1), 800, 600, true, 0, 1},
+        {"path below every path", record(1, INT32_MIN, 1, -3), 800, 600, true, 0, 0xFFFFFFFDu},
         {"cut short", cut, 1024, 768, false, 0, 1},
     };
     for (const SettingsCase& c : cases) {

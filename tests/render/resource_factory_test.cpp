@@ -314,6 +314,29 @@ TEST_F(MeshPartTest, NoCopyBeforeTheDeviceIsKnown) {
     VertexDeclarationCache::instance()->set_device(device.get());
 }
 
+// Parts given back are freed and their pointers cleared (a double free or a
+// leak shows under the sanitizers); parts of another builder stay.
+TEST_F(FactoryTest, PartsGivenBackAreFreedAndOthersKept) {
+    auto factory = make_factory();
+    ObjectParts parts;
+    factory->create_mesh_part(&parts.mesh);
+    factory->create_particle_part(&parts.particles);
+    ASSERT_NE(parts.mesh, nullptr);
+    ASSERT_NE(parts.particles, nullptr);
+    parts.mesh->attach(&parts);
+    factory->release_parts(&parts);
+    EXPECT_EQ(parts.mesh, nullptr);
+    EXPECT_EQ(parts.particles, nullptr);
+
+    RenderMeshPart foreign;
+    parts.mesh = &foreign;
+    factory->create_particle_part(&parts.particles);  // kept by the factory until it goes
+    auto other = make_factory();
+    other->release_parts(&parts);
+    EXPECT_EQ(parts.mesh, &foreign);
+    EXPECT_NE(parts.particles, nullptr);
+}
+
 TEST(ParticleParts, ShareOneManagerAcrossObjects) {
     RenderParticlePart a, b;
     const int first = a.create_effect("fan effect", false);
