@@ -287,18 +287,34 @@ TEST_F(Level5Playthrough, FromTheMenuThroughEveryStageToTheFinishAndOut) {
     EXPECT_GT(tipped, 0.1f) << "the second board never tipped";
     EXPECT_EQ(p->lives, lives);
 
-    // Stage 8, the road down: two slopes and two drops to the lower tier.
-    float highest_speed = 0.0f;
+    // Stage 8, the road down: two slopes, each running through a pipe laid
+    // along it, and two drops to the lower tier. Inside a pipe the ball rolls
+    // on its bottom, 0.09 under its axis across the slope (0.1 straight down).
+    constexpr float SLOPE = 0.48773f;  // tan 26 degrees
+    struct Tube {
+        float centre_z, axis_y;
+        int samples = 0;
+        float worst = 0.0f;
+    } tubes[] = {{10.549f, 1.2546f}, {20.549f, -0.6967f}};
     ASSERT_TRUE(wait_for(
         [&] {
             const Vector3 at = ball();
-            highest_speed = std::max(highest_speed, std::hypot(velocity().x, velocity().z));
+            for (Tube& tube : tubes) {
+                if (std::fabs(at.z - tube.centre_z) > 0.7f) continue;
+                const float on_bottom = tube.axis_y - 0.1f - SLOPE * (at.z - tube.centre_z);
+                tube.worst = std::max(tube.worst, std::fabs(at.y - on_bottom));
+                ++tube.samples;
+            }
             if (at.y < -6.5f) return true;
             steer({42.5f, 30.5f}, 1.2f);
             return false;
         },
         800))
         << "never got down the slopes; the ball is at " << ball().z << ", " << ball().y;
+    for (const Tube& tube : tubes) {
+        EXPECT_GT(tube.samples, 0) << "never in the pipe at " << tube.centre_z;
+        EXPECT_LT(tube.worst, 0.05f) << "not through the pipe at " << tube.centre_z;
+    }
     EXPECT_EQ(p->in_lower_scene, 0);
     ASSERT_TRUE(wait_for(
         [&] {

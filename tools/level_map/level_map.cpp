@@ -532,9 +532,14 @@ int main(int argc, char** argv) {
     for (const RoutePoint& p : route) {
         if (p.label.empty()) continue;
         ++stage;
+        // The number stands on a tag up and to the left of its point, so that
+        // the machine at the point stays in sight.
         const float x = view.px(p.x), y = view.py(p.z);
-        disc(image, x, y, 9.0f, hex(0xFF3B6B), hex(0xFFFFFF));
-        content::draw_text_centred(image, x, y - 7.0f, std::to_string(stage),
+        const float tx = x - 16.0f, ty = y - 18.0f;
+        line(image, x, y, tx, ty, 2.0f, hex(0xFF3B6B));
+        disc(image, x, y, 3.0f, hex(0xFF3B6B), hex(0xFFFFFF));
+        disc(image, tx, ty, 9.0f, hex(0xFF3B6B), hex(0xFFFFFF));
+        content::draw_text_centred(image, tx, ty - 7.0f, std::to_string(stage),
                                    label_style(2.0f, hex(0xFFFFFF)));
     }
 
