@@ -89,8 +89,9 @@ protected:
     }
     // Tilt of a balance board along its length (its forward axis's height).
     static float tilt(Balance* balance) { return balance->part_axis(1, 2).y; }
-    // Crosses a balance board southward with a run-up onto its raised end;
-    // returns the steepest tilts seen each way.
+    // Crosses a balance board southward, with a run-up: the end resting on
+    // the ground is a small step up. Gives its tilt at rest and the steepest
+    // the other way.
     void cross_board(Balance* balance, float far_z, float* before, float* after) {
         *before = tilt(balance);
         *after = *before;
@@ -152,7 +153,7 @@ TEST_F(Level5Playthrough, FromTheMenuThroughEveryStageToTheFinishAndOut) {
     EXPECT_EQ(p->lives, lives);
 
     // The checkpoint on the landing: its spawn point becomes the current one.
-    reach_checkpoint(CHECKPOINT, {0.0f, -11.0f});
+    ASSERT_NO_FATAL_FAILURE(reach_checkpoint(CHECKPOINT, {0.0f, -11.0f}));
 
     // Stage 2: over the bridge onto the switch, which starts the floor fan.
     auto* fan_switch = object<Switch>(FAN_SWITCH);
@@ -172,7 +173,7 @@ TEST_F(Level5Playthrough, FromTheMenuThroughEveryStageToTheFinishAndOut) {
     EXPECT_TRUE(floor_fan->active);
 
     // Stage 3: the morph station makes the air ball.
-    morph_into(AIR_MORPH, {14.5f, -13.0f}, BALL_AIR);
+    ASSERT_NO_FATAL_FAILURE(morph_into(AIR_MORPH, {14.5f, -13.0f}, BALL_AIR));
 
     // The floor fan lifts the air ball above the wall; pushed on, it lands on
     // the ledge.
@@ -199,7 +200,7 @@ TEST_F(Level5Playthrough, FromTheMenuThroughEveryStageToTheFinishAndOut) {
 
     // Stage 6, the pump: the air ball seated on its nozzle is pumped up, and
     // only so is it wide enough to ride the rails over the next gap.
-    reach_checkpoint(PUMP_CHECKPOINT, {23.0f, -13.0f});
+    ASSERT_NO_FATAL_FAILURE(reach_checkpoint(PUMP_CHECKPOINT, {23.0f, -13.0f}));
     auto* pump = object<Pump>(PUMP);
     ASSERT_NE(pump, nullptr);
     EXPECT_FALSE(p->air_charged);
@@ -234,13 +235,13 @@ TEST_F(Level5Playthrough, FromTheMenuThroughEveryStageToTheFinishAndOut) {
 
     // Stage 5, the steel ball and the magnet: once steel, the ball is drawn
     // over the gap by the magnet, onto the switch that turns the magnet off.
-    reach_checkpoint(MAGNET_CHECKPOINT, {32.88f, -13.0f});
+    ASSERT_NO_FATAL_FAILURE(reach_checkpoint(MAGNET_CHECKPOINT, {32.88f, -13.0f}));
     auto* magnet = object<Magnet>(MAGNET);
     auto* magnet_switch = object<Switch>(MAGNET_SWITCH);
     ASSERT_NE(magnet, nullptr);
     ASSERT_NE(magnet_switch, nullptr);
     EXPECT_TRUE(magnet->active);
-    morph_into(STEEL_MORPH, {36.68f, -13.0f}, BALL_METAL);
+    ASSERT_NO_FATAL_FAILURE(morph_into(STEEL_MORPH, {36.68f, -13.0f}, BALL_METAL));
     float fastest_over_gap = 0.0f;
     ASSERT_TRUE(wait_for(
         [&] {
@@ -252,6 +253,7 @@ TEST_F(Level5Playthrough, FromTheMenuThroughEveryStageToTheFinishAndOut) {
         200))
         << "the magnet never drew the steel ball over; it is at " << ball().x;
     EXPECT_GT(fastest_over_gap, 3.0f) << "the magnet is what pulls the ball over";
+    EXPECT_EQ(p->ball_type, BALL_METAL);
     EXPECT_FALSE(magnet_switch->state);
     EXPECT_NEAR(ball().y, LEDGE_FLOOR + 0.25f, 0.05f);
     EXPECT_EQ(p->lives, lives);
@@ -265,10 +267,10 @@ TEST_F(Level5Playthrough, FromTheMenuThroughEveryStageToTheFinishAndOut) {
     ASSERT_TRUE(drive_to({40.9f, -14.2f}, 0.3f));  // off the switch, round the magnet
     ASSERT_TRUE(drive_to({42.5f, -14.2f}, 0.2f, 200, 1.0f, 0.3f));
     float rest = 0.0f, tipped = 0.0f;
-    cross_board(first_board, -6.4f, &rest, &tipped);
+    ASSERT_NO_FATAL_FAILURE(cross_board(first_board, -6.4f, &rest, &tipped));
     EXPECT_LT(rest, -0.1f);
     EXPECT_GT(tipped, 0.1f) << "the first board never tipped";
-    reach_checkpoint(ISLAND_CHECKPOINT, {42.5f, -4.8f});
+    ASSERT_NO_FATAL_FAILURE(reach_checkpoint(ISLAND_CHECKPOINT, {42.5f, -4.8f}));
     // The island's mast carries its sail under the yard and is stayed by two
     // ropes, all hanging well above the ball's way.
     auto* sail = object<ClothSail>(SAIL);
@@ -283,7 +285,7 @@ TEST_F(Level5Playthrough, FromTheMenuThroughEveryStageToTheFinishAndOut) {
         for (std::uint32_t i = 0; i < stay->parts->part_count; ++i)
             EXPECT_GT(stay->part_position(i).y, ball().y + 0.5f) << "a stay hangs onto the road";
     }
-    cross_board(second_board, 1.8f, &rest, &tipped);
+    ASSERT_NO_FATAL_FAILURE(cross_board(second_board, 1.8f, &rest, &tipped));
     EXPECT_GT(tipped, 0.1f) << "the second board never tipped";
     EXPECT_EQ(p->lives, lives);
 
@@ -328,8 +330,8 @@ TEST_F(Level5Playthrough, FromTheMenuThroughEveryStageToTheFinishAndOut) {
 
     // Stage 4, the hover: the power ball rides it across the chasm of the
     // lower tier, which only runs while the ball is down there.
-    reach_checkpoint(TIER_CHECKPOINT, {38.18f, 31.4f});
-    morph_into(POWER_MORPH, {35.18f, 31.4f}, BALL_POWER);
+    ASSERT_NO_FATAL_FAILURE(reach_checkpoint(TIER_CHECKPOINT, {38.18f, 31.4f}));
+    ASSERT_NO_FATAL_FAILURE(morph_into(POWER_MORPH, {35.18f, 31.4f}, BALL_POWER));
     auto* hover = object<Hover>(HOVER);
     ASSERT_NE(hover, nullptr);
     EXPECT_EQ(hover->behaviour, HOVER_PATROL);
