@@ -264,7 +264,13 @@ void Actor::set_sphere_radius(std::uint32_t shape, float r) {
     if (shape >= impl->shapes.size() || impl->shapes[shape].kind != ShapeKind::sphere) return;
     if (!(r > 0.0f) || !std::isfinite(r)) return;
     static_cast<btSphereShape*>(impl->shapes[shape].shape)->setUnscaledRadius(r);
-    if (impl->compound) impl->compound->recalculateLocalAabb();
+    // A compound keeps each child's bounds in a tree of its own, which decides
+    // what the child is tested against: refreshed, or the grown sphere would
+    // pass through anything its old size did not reach.
+    if (impl->compound) {
+        const int child = static_cast<int>(shape);
+        impl->compound->updateChildTransform(child, impl->compound->getChildTransform(child), true);
+    }
     World& world = *impl->scene->impl->world;
     world.updateSingleAabb(impl->body.get());
     if (btBroadphaseProxy* proxy = impl->body->getBroadphaseHandle())

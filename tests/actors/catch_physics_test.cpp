@@ -68,7 +68,9 @@ TEST_F(CatchPhysicsTest, PumpSeatsTheAirBallOnItsNozzleAndCharges) {
         frame();
     }
     EXPECT_EQ(pump->state, PUMP_RELEASING);
-    EXPECT_NEAR(position_of(air->parts, 0).y, 0.5f, 0.05f) << "still on the nozzle";
+    // Still on the nozzle, whose top is at 0.2, the ball swelling as it is pumped.
+    EXPECT_NEAR(position_of(air->parts, 0).y, 0.2f + 0.3f * air->inflation, 0.05f)
+        << "still on the nozzle";
 }
 
 // generator.x: the catch point 0.38 above a floor slab whose top is at 0.08,

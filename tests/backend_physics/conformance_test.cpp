@@ -215,6 +215,22 @@ TEST(Conformance, BallRestsOnAHullsCookedSurface) {
     }
 }
 
+// A ball that grows (the pumped air ball) collides at its new size with
+// everything, not only with what overlapped it before: dropped onto two rails
+// farther apart than its old width, it rests on them.
+TEST(Conformance, GrownSphereRestsOnRailsItsOldSizeFellBetween) {
+    SceneFixture f;
+    for (float z : {-0.37f, 0.37f})
+        f.scene->create_actor(actor_at({0, 0, z}, box_shape({1, 0.05f, 0.05f}), 0));
+    Actor* ball = f.scene->create_actor(actor_at({0, 0.6f, 0}, sphere_shape(0.3f), 1.0f));
+    ASSERT_NE(ball, nullptr);
+    f.run(1);
+    ball->set_sphere_radius(0, 0.44f);
+    f.run(160);  // 2 s
+    // Resting on the rails' inner edges, 0.32 from its centre.
+    EXPECT_NEAR(ball->global_position().y, 0.05f + std::sqrt(0.44f * 0.44f - 0.32f * 0.32f), 0.02f);
+}
+
 TEST(MassProperties, HullOfACubeMatchesTheBox) {
     std::vector<Vec3> pts;
     for (int i = 0; i < 8; ++i)

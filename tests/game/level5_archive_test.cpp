@@ -6,6 +6,7 @@
 #include <regex>
 #include <sstream>
 
+#include "game/actors/melter.h"
 #include "game/level/level.h"
 #include "game/player.h"
 #include "game_harness.h"
@@ -82,14 +83,22 @@ TEST_F(Level5, LoadsFromThePackedArchive) {
 
     std::vector<SpawnPoint*> spawns;
     g_target->get_spawn_points(&spawns);
-    ASSERT_EQ(spawns.size(), 2u);
+    // The start and five checkpoints, each spawn point named by its
+    // checkpoint's own object id.
+    ASSERT_EQ(spawns.size(), 6u);
     EXPECT_EQ(spawns[0]->first_spawnpoint, 1);
     EXPECT_EQ(spawns[0]->default_ball, BALL_MARBLE);
-    EXPECT_EQ(spawns[1]->checkpoint_id, 20u);  // the checkpoint's own id
+    for (std::size_t i = 1; i < spawns.size(); ++i) {
+        EXPECT_EQ(spawns[i]->first_spawnpoint, 0);
+        EXPECT_NE(dynamic_cast<Melter*>(
+                      level->find_object(static_cast<std::uint16_t>(spawns[i]->checkpoint_id))),
+                  nullptr)
+            << "spawn point " << i << " names no checkpoint";
+    }
     Vector3 finish;
     ASSERT_TRUE(g_target->get_finish_point(&finish));
-    EXPECT_FLOAT_EQ(finish.x, 20.5f);
-    EXPECT_FLOAT_EQ(finish.z, -13.0f);
+    EXPECT_FLOAT_EQ(finish.x, 10.0f);
+    EXPECT_FLOAT_EQ(finish.z, 31.4f);
 
     // The four ball kinds the player builds have sphere bodies that report contacts.
     for (const char* ball : {"AIR_BALL", "MARBLE_BALL", "METAL_BALL", "POWER_BALL"}) {

@@ -28,7 +28,7 @@ struct Flat {
 
 class CourseRun : public fixtures::ProgramRun {
 protected:
-    void SetUp() override { start_program(folder(), false); }
+    void SetUp() override { start_program(folder(), false, false); }
     void TearDown() override {
         hands_.release_all();
         ProgramRun::TearDown();
@@ -64,6 +64,18 @@ protected:
         frame();
         fixtures::PlayerHands::left_button(false);
         frame();
+    }
+
+    // The ball, as `kind`, set down at rest at a point; it last touched ground
+    // there. For checks of one stage, without playing the ones before it.
+    void place_ball(Vector3 at, std::uint32_t kind) {
+        Player* p = player();
+        p->set_ball_kind(kind);
+        Matrix4 pose;
+        matrix4_translation(&pose, at.x, at.y, at.z);
+        p->parts->physic->reset_body(&pose, 0);
+        p->parts->physic->set_last_contact_height(0, at.y);
+        frame(2);
     }
 
     // The arrow keys push along the compass direction nearest the view's

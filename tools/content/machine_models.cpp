@@ -74,17 +74,19 @@ void emit_catch_machine(ModelSink& sink, const std::string& name, const std::str
 
 void emit_machine_models(ModelSink& sink) {
     {
-        // Pump: the nozzle's top is at y 0.2 so an air ball seats above it.
+        // Pump: a low dome whose top, the nozzle, is at y 0.2: an air ball drawn
+        // onto it rolls up the dome and seats on the nozzle; tanks and pipes
+        // stand clear of the dome so that nothing stops the ball on its way.
         // Subsets: 0 base, 1 tanks, 2 pipes, 3 nozzle, 4 glowing ring.
         Mesh m = mesh_with({"dullmetal", "paintedmetal", "railmetal", "shinymetal", "lamp"});
-        add_cylinder(m, {}, 0.55f, 0.0f, 0.06f, 28, 0);
-        add_frustum(m, {}, 0.16f, 0.0f, 0.1f, 0.2f, 20, 3);
-        add_torus(m, at(0, 0.08f, 0), 0.22f, 0.025f, 24, 8, 4);
-        for (float x : {-0.42f, 0.42f}) {
-            add_cylinder(m, at(x, 0.06f, 0.1f), 0.1f, 0.0f, 0.4f, 16, 1);
-            add_sphere(m, at(x, 0.46f, 0.1f), 0.1f, 16, 8,
-                       [](float lat) { return lat > 0 ? 1 : 1; });
-            add_cylinder(m, along_x().then(at(x * 0.6f, 0.12f, 0.1f)), 0.03f, -0.17f, 0.17f, 10, 2);
+        add_frustum(m, {}, 0.6f, 0.0f, 0.1f, 0.17f, 28, 0);
+        add_frustum(m, at(0, 0.17f, 0), 0.1f, 0.0f, 0.0f, 0.03f, 20, 3);
+        add_torus(m, at(0, 0.01f, 0), 0.6f, 0.02f, 28, 8, 4);
+        for (float x : {-0.8f, 0.8f}) {
+            add_cylinder(m, at(x, 0.0f, 0.0f), 0.12f, 0.0f, 0.45f, 16, 1);
+            add_sphere(m, at(x, 0.45f, 0.0f), 0.12f, 16, 8, [](float) { return 1; });
+            add_cylinder(m, along_x().then(at(x * 0.84f, 0.05f, 0.0f)), 0.03f, -0.07f, 0.07f, 10,
+                         2);
         }
         sink.emit("pump", m);
     }
@@ -254,21 +256,27 @@ void emit_machine_models(ModelSink& sink) {
         add_box(m, at(0.72f, 1.15f, 0), {0.12f, 0.08f, 0.12f}, 3);
         sink.emit("morph", m);
     }
-    for (const auto& [name, radius, deck, nozzle, nozzle_y] :
-         {std::tuple{"platform_small", 1.0f, 0.77f, 0.9f, 0.225f},
-          std::tuple{"platform_large", 1.5f, 1.15f, 1.4f, 0.275f}}) {
-        // Hover: a round deck (floor on top, subset 0) over a hull (1) with a main
-        // jet underneath and four steering nozzles (2).
+    for (const auto& [name, k] :
+         {std::pair{"platform_small", 0.67f}, std::pair{"platform_large", 1.0f}}) {
+        // Hover: drawn as the craft's collision shapes are built, so that what
+        // the ball rolls on is what the player sees: a round deck (floor on
+        // top, subset 0) of radius 0.76 at y 1.1 over the hull (1), four low
+        // kerbs on its rim along the axes and four pods below them, and the
+        // main jet and four steering engines tilted outwards underneath (2).
         Mesh m = mesh_with({"floor", "paintedmetal", "dullmetal"});
-        add_cylinder(m, at(0, deck - 0.02f, 0), radius, 0.0f, 0.02f, 32, 0);
-        add_frustum(m, at(0, nozzle_y - 0.15f, 0), radius * 0.5f, 0.0f, radius,
-                    deck - 0.02f - (nozzle_y - 0.15f), 32, 1);
-        add_frustum(m, {}, 0.15f, 0.0f, radius * 0.3f, nozzle_y, 16, 2);
-        for (int k = 0; k < 4; ++k) {
-            const Transform turn = rotate_y(static_cast<float>(k) * PI / 2);
-            add_cylinder(m, along_x().then(at(nozzle * 0.9f, nozzle_y, 0)).then(turn), 0.08f,
-                         -0.12f, 0.12f, 12, 2);
+        add_cylinder(m, at(0, 1.08f * k, 0), 0.76f * k, 0.0f, 0.02f * k, 32, 0);
+        add_cylinder(m, at(0, 0.6f * k, 0), 0.76f * k, 0.0f, 0.48f * k, 32, 1);
+        add_frustum(m, at(0, 0.1f * k, 0), 0.2f * k, 0.0f, 0.76f * k, 0.5f * k, 32, 1);
+        for (int i = 0; i < 4; ++i) {
+            const Transform turn = rotate_y(static_cast<float>(i) * PI / 2);
+            add_box(m, at(0, 1.15f * k, 0.72f * k).then(turn), {0.25f * k, 0.05f * k, 0.06f * k},
+                    1);
+            add_sphere(m, at(0, 0.73f * k, 0.94f * k).then(turn), 0.33f * k, 16, 10,
+                       [](float) { return 1; });
+            add_frustum(m, rotate_x(PI / 4).then(at(0, 0.51f * k, 1.15f * k)).then(turn), 0.15f * k,
+                        -0.35f * k, 0.28f * k, 0.05f * k, 12, 2);
         }
+        add_frustum(m, {}, 0.1f * k, 0.0f, 0.2f * k, 0.1f * k, 16, 2);
         sink.emit(name, m);
     }
 }

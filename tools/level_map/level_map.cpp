@@ -10,6 +10,7 @@
 // empty); lines starting with '#' are comments.
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -278,6 +279,10 @@ void read_objects(const TiXmlElement* first, const Pose& parent, bool top, Level
         const std::size_t slash = mesh.find_last_of("/\\");
         const std::string base = slash == std::string::npos ? mesh : mesh.substr(slash + 1);
         if (auto shape = shape_of(base)) {
+            // A piece fixed in place (a board laid as a floor, a bar as a rail)
+            // is part of the road, not something that moves when hit.
+            if (shape->kind == Kind::piece && attr_text(e, "dynamic") == "false")
+                shape->kind = Kind::road;
             level.pieces.push_back({world, *shape, attr_text(e, "morph_to")});
             if (shape->kind == Kind::hover && attr_int(e, "first_waypoint") != 0)
                 level.hover_paths.push_back(
@@ -415,7 +420,14 @@ int main(int argc, char** argv) {
     const int legend_width = 470;
     const View view{min_x, max_z, scale, 20};
     const int width = static_cast<int>((max_x - min_x) * scale) + view.left + legend_width;
-    const int height = std::max(static_cast<int>((max_z - min_z) * scale) + 20, 900);
+    // Tall enough for the legend: title, one row per kind and mark, the
+    // letters' key and one row per labelled stage of the route.
+    std::size_t stages = 0;
+    for (const RoutePoint& p : route) stages += p.label.empty() ? 0 : 1;
+    const int legend_height = 64 + 26 * static_cast<int>(kind_styles().size() + 5) + 6 * 20 + 32 +
+                              20 * static_cast<int>(stages) + 20;
+    const int height =
+        std::max({static_cast<int>((max_z - min_z) * scale) + 20, 900, legend_height});
     Image image(width, height, hex(0x1B2430));
     // A one-unit grid over the void.
     for (float x = std::ceil(min_x); x <= max_x; x += 1.0f)
@@ -520,9 +532,14 @@ int main(int argc, char** argv) {
     for (const RoutePoint& p : route) {
         if (p.label.empty()) continue;
         ++stage;
+        // The number stands on a tag up and to the left of its point, so that
+        // the machine at the point stays in sight.
         const float x = view.px(p.x), y = view.py(p.z);
-        disc(image, x, y, 9.0f, hex(0xFF3B6B), hex(0xFFFFFF));
-        content::draw_text_centred(image, x, y - 7.0f, std::to_string(stage),
+        const float tx = x - 16.0f, ty = y - 18.0f;
+        line(image, x, y, tx, ty, 2.0f, hex(0xFF3B6B));
+        disc(image, x, y, 3.0f, hex(0xFF3B6B), hex(0xFFFFFF));
+        disc(image, tx, ty, 9.0f, hex(0xFF3B6B), hex(0xFFFFFF));
+        content::draw_text_centred(image, tx, ty - 7.0f, std::to_string(stage),
                                    label_style(2.0f, hex(0xFFFFFF)));
     }
 
