@@ -51,16 +51,17 @@ void set_matrix(gpu::Effect& e, gpu::EffectHandle h, const Matrix4& m) {
 void DefaultRenderer::render(float dt) {
     if (device() == nullptr) return;
     frame_dt = dt;
-    begin_scene_target();
-    update_cloth_mesh();
-    render_shadow_map();
-    if (features->particle_effects_on && particles) particles->update(dt);
-    render_sky_box();
-    render_scene();
-    render_cloth();
-    if (features->particle_effects_on && particles) particles->draw();
-    render_bloom();
-    compose_to_back_buffer();
+    const bool with_particles = features->particle_effects_on && particles;
+    in_span("clear", [&] { begin_scene_target(); });
+    in_span("cloth", [&] { update_cloth_mesh(); });
+    in_span("shadow map", [&] { render_shadow_map(); });
+    if (with_particles) in_span("particles", [&] { particles->update(dt); });
+    in_span("sky box", [&] { render_sky_box(); });
+    in_span("lit scene", [&] { render_scene(); });
+    in_span("cloth", [&] { render_cloth(); });
+    if (with_particles) in_span("particles", [&] { particles->draw(); });
+    in_span("bloom", [&] { render_bloom(); });
+    in_span("composite", [&] { compose_to_back_buffer(); });
 }
 
 gpu::EffectHandle DefaultRenderer::main_technique(MainLightingTechnique hw,

@@ -64,14 +64,15 @@ std::uint32_t FallbackRenderer::init(RenderContext* new_context) {
 
 void FallbackRenderer::render(float dt) {
     if (device() == nullptr) return;
-    update_cloth();
-    set_up_frame();
-    update_particles(dt);
-    draw_sky();
-    draw_cloth();
-    draw_scene();
+    in_span("cloth", [&] { update_cloth(); });
+    in_span("clear", [&] { set_up_frame(); });
+    in_span("particles", [&] { update_particles(dt); });
+    in_span("sky box", [&] { draw_sky(); });
+    in_span("cloth", [&] { draw_cloth(); });
+    in_span("scene", [&] { draw_scene(); });
     device()->set_render_state(gpu::RenderState::FOGENABLE, 0);
-    if (features->particle_effects_on && particles) particles->draw();
+    if (features->particle_effects_on && particles)
+        in_span("particles", [&] { particles->draw(); });
 }
 
 void FallbackRenderer::update_particles(float dt) {

@@ -40,17 +40,20 @@ void walk_scene(const ViewFrustum& frustum, Draw&& draw, bool mark_drawn = false
 void HighendRenderer::render(float dt) {
     if (device() == nullptr) return;
     frame_dt = dt;
-    begin_scene_target();
-    render_shadow_map();
-    if (features->particle_effects_on && particles) particles->update(dt);
-    render_sky_box();
-    if (features->soft_shadows_on && features->shadow_map_on)
-        render_scene_soft_shadows();
-    else
-        render_scene();
-    if (features->particle_effects_on && particles) particles->draw();
-    render_bloom();
-    compose_to_back_buffer();
+    const bool with_particles = features->particle_effects_on && particles;
+    in_span("clear", [&] { begin_scene_target(); });
+    in_span("shadow map", [&] { render_shadow_map(); });
+    if (with_particles) in_span("particles", [&] { particles->update(dt); });
+    in_span("sky box", [&] { render_sky_box(); });
+    in_span("lit scene", [&] {
+        if (features->soft_shadows_on && features->shadow_map_on)
+            render_scene_soft_shadows();
+        else
+            render_scene();
+    });
+    if (with_particles) in_span("particles", [&] { particles->draw(); });
+    in_span("bloom", [&] { render_bloom(); });
+    in_span("composite", [&] { compose_to_back_buffer(); });
 }
 
 void HighendRenderer::begin_scene_target() {

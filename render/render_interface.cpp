@@ -120,8 +120,16 @@ void RenderInterface::render(float dt) {
     RenderDevice& device = *context->device;
     device.begin_frame(dt);
     renderer->render(dt);
-    for (TextPanel* panel : panels) device.draw_text_panel(panel);
-    draw_debug_lines();
+    gpu::Device& d = *device.get_device();
+    {
+        const gpu::EventScope span(d, "panels");
+        for (TextPanel* panel : panels) device.draw_text_panel(panel);
+    }
+    {
+        const gpu::EventScope span(d, "debug lines");
+        draw_debug_lines();
+    }
+    const gpu::EventScope span(d, "present");
     device.end_frame();
     ++frame_count;
     take_screenshot();

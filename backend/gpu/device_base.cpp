@@ -316,7 +316,9 @@ bool DeviceBase::check_and_submit(DrawCall& call, bool indexed) {
       return false;
     if (indexed && call.user_indices == nullptr) return false;
   }
-  return submit_draw(call);
+  if (!submit_draw(call)) return false;
+  if (profiler_ != nullptr) profiler_->count_draw(call.primitive_count);
+  return true;
 }
 
 bool DeviceBase::draw_primitive(PrimitiveType type, std::uint32_t start_vertex,
@@ -427,6 +429,7 @@ Ref<VertexDeclaration> DeviceBase::create_vertex_declaration(
 bool DeviceBase::set_render_target(std::uint32_t index, Surface* surface) {
   if (index != 0) return surface == nullptr;  // one target only
   if (surface == nullptr || (surface->usage() & USAGE_RENDERTARGET) == 0) return false;
+  if (profiler_ != nullptr && surface != target_.get()) profiler_->count_target_switch();
   target_ = Ref<Surface>::share(surface);
   // Binding a target shows all of it, as the render code expects.
   state_.viewport = Viewport{0, 0, surface->width(), surface->height(), 0.0f, 1.0f};
@@ -441,6 +444,31 @@ Ref<Surface> DeviceBase::get_render_target(std::uint32_t index) const {
 void DeviceBase::set_depth_stencil_surface(Surface* surface) {
   depth_ = Ref<Surface>::share(surface);
   targets_changed();
+}
+
+void DeviceBase::begin_event(const char* name) {
+  events_.push_back(name);
+  if (profiler_ != nullptr) switch_profiled_span();
+}
+
+void DeviceBase::end_event() {
+  if (events_.empty()) return;
+  events_.pop_back();
+  if (profiler_ != nullptr) switch_profiled_span();
+}
+
+void DeviceBase::set_profiler(FrameProfiler* profiler) {
+  if (profiler_ != nullptr) profiler_->close(end_sample_count());
+  profiler_ = profiler;
+  if (profiler_ == nullptr) return;
+  profiler_->open(events_.empty() ? UNMARKED_SPAN : events_.back());
+  begin_sample_count();
+}
+
+void DeviceBase::switch_profiled_span() {
+  profiler_->close(end_sample_count());
+  profiler_->open(events_.empty() ? UNMARKED_SPAN : events_.back());
+  begin_sample_count();
 }
 
 }  // namespace detail

@@ -344,6 +344,10 @@ class GlDevice final : public detail::DeviceBase {
     glDeleteVertexArrays(1, &vao_);
     glDeleteTextures(1, &white_);
     glDeleteSamplers(MAX_STAGES, samplers_);
+    if (sample_query_ != 0) {
+      if (counting_samples_) glEndQuery(GL_SAMPLES_PASSED);
+      glDeleteQueries(1, &sample_query_);
+    }
     for (auto& [k, fbo] : host_->framebuffers) glDeleteFramebuffers(1, &fbo);
     host_->framebuffers.clear();
     host_->alive = false;
@@ -558,6 +562,23 @@ class GlDevice final : public detail::DeviceBase {
   }
 
   void targets_changed() override { bound_fbo_ = ~0u; }
+
+  void begin_sample_count() override {
+    if (sample_query_ == 0) glGenQueries(1, &sample_query_);
+    glBeginQuery(GL_SAMPLES_PASSED, sample_query_);
+    counting_samples_ = true;
+  }
+
+  std::uint64_t end_sample_count() override {
+    if (!counting_samples_) return 0;
+    glEndQuery(GL_SAMPLES_PASSED);
+    counting_samples_ = false;
+    // Waits for the span's work, so the CPU it takes is the span's.
+    glFinish();
+    GLuint64 samples = 0;
+    glGetQueryObjectui64v(sample_query_, GL_QUERY_RESULT, &samples);
+    return samples;
+  }
 
   bool submit_draw(const DrawCall& call) override {
     if (!bind_targets()) return false;
@@ -1022,6 +1043,8 @@ class GlDevice final : public detail::DeviceBase {
   GLuint samplers_[MAX_STAGES] = {};
   GLuint fixed_program_ = 0;
   GLuint bound_fbo_ = ~0u;
+  GLuint sample_query_ = 0;
+  bool counting_samples_ = false;
 };
 
 }  // namespace
