@@ -92,6 +92,10 @@ struct DeviceOptions {
   PresentParams present;
   bool hardware_vertex_processing = true;
   DeviceLimits limits;
+  // The fixed-function pipeline runs a program made for the state of each
+  // draw; false runs one general program for every state instead (tests show
+  // the two draw alike).
+  bool specialise_fixed_function = true;
 };
 
 class Device : public RefCounted {

@@ -328,7 +328,8 @@ class GlDevice final : public detail::DeviceBase {
  public:
   GlDevice(const DeviceOptions& options)
       : DeviceBase(options.limits, options.hardware_vertex_processing),
-        host_(std::make_shared<GlHost>()) {}
+        host_(std::make_shared<GlHost>()),
+        specialise_fixed_function_(options.specialise_fixed_function) {}
 
   ~GlDevice() override {
     if (!surface_.context) return;
@@ -339,6 +340,7 @@ class GlDevice final : public detail::DeviceBase {
     auto_depth_.reset();
     DeviceBase::set_depth_stencil_surface(nullptr);
     glDeleteProgram(fixed_program_);
+    for (auto& [key, program] : fixed_programs_) glDeleteProgram(program);
     glDeleteBuffers(1, &scratch_vertices_);
     glDeleteBuffers(1, &scratch_indices_);
     glDeleteVertexArrays(1, &vao_);
@@ -400,8 +402,9 @@ class GlDevice final : public detail::DeviceBase {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
 
     std::string errors;
-    fixed_program_ = link(detail::vertex_prelude() + detail::fixed_vertex_body(),
-                          detail::fragment_prelude(true) + detail::fixed_fragment_body(), errors);
+    fixed_program_ =
+        link(detail::vertex_prelude() + detail::fixed_vertex_source(nullptr),
+             detail::fragment_prelude(true) + detail::fixed_fragment_source(nullptr), errors);
     if (fixed_program_ == 0) {
       report_error("built-in program: %s", errors.c_str());
       return false;
@@ -467,7 +470,7 @@ class GlDevice final : public detail::DeviceBase {
     }
     bool fixed_vertex = vertex_source.empty();
     std::string vs = detail::vertex_prelude() +
-                     (fixed_vertex ? std::string(detail::fixed_vertex_body()) : vertex_source);
+                     (fixed_vertex ? detail::fixed_vertex_source(nullptr) : vertex_source);
     std::string fs = detail::fragment_prelude(fixed_vertex) + fragment_source;
     std::string log;
     GLuint p = link(vs, fs, log);
@@ -584,18 +587,16 @@ class GlDevice final : public detail::DeviceBase {
     if (!bind_targets()) return false;
     const VertexDeclaration& decl = *call.declaration;
     apply_render_states(call);
-    GLuint program = 0;
     Program* user = state_.program.get();
-    if (user != nullptr && user->native != 0)
-      program = user->native;
-    else
-      program = fixed_program_;
+    const bool user_program = user != nullptr && user->native != 0;
+    const bool uses_fixed_vertex = !user_program || user->uses_fixed_vertex_stage();
+    detail::FixedFunctionKey key;
+    if (uses_fixed_vertex) key = detail::fixed_function_key(state_, decl, call.type);
+    GLuint program = user_program ? user->native : fixed_program_for(key);
     glUseProgram(program);
     LinkedProgram& linked = host_->programs[program];
-    bool uses_fixed_vertex = program == fixed_program_ || user->uses_fixed_vertex_stage();
-    bool uses_fixed_fragment = program == fixed_program_;
-    set_fixed_uniforms(linked.fixed, decl, call, uses_fixed_vertex, uses_fixed_fragment);
-    if (user != nullptr && program == user->native) upload_user_uniforms(*user, linked);
+    set_fixed_uniforms(linked.fixed, key, call, uses_fixed_vertex, !user_program);
+    if (user_program) upload_user_uniforms(*user, linked);
     bind_textures();
 
     // Vertex input.
@@ -643,6 +644,27 @@ class GlDevice final : public detail::DeviceBase {
   }
 
  private:
+  // The fixed-function program for a draw's choices, linked on first use.
+  GLuint fixed_program_for(const detail::FixedFunctionKey& key) {
+    if (!specialise_fixed_function_) return fixed_program_;
+    const detail::FixedFunctionKey canonical = detail::canonical(key);
+    auto found = fixed_programs_.find(canonical);
+    if (found != fixed_programs_.end()) return found->second;
+    std::string errors;
+    GLuint p =
+        link(detail::vertex_prelude() + detail::fixed_vertex_source(&canonical),
+             detail::fragment_prelude(true) + detail::fixed_fragment_source(&canonical), errors);
+    if (p == 0) {
+      // The general program computes the same; only slower.
+      report_error("fixed-function program: %s", errors.c_str());
+      p = fixed_program_;
+    } else {
+      host_->programs[p].fixed.find(p);
+    }
+    fixed_programs_.emplace(canonical, p);
+    return p;
+  }
+
   GLuint compile(GLenum type, const std::string& source, std::string& log) {
     GLuint s = glCreateShader(type);
     const char* text = source.c_str();
@@ -810,10 +832,19 @@ class GlDevice final : public detail::DeviceBase {
     glDisable(GL_STENCIL_TEST);
   }
 
-  void set_fixed_uniforms(const FixedLocations& u, const VertexDeclaration& decl,
+  // The built-in stages' uniforms: the values every program of them reads,
+  // and the choices that only the general program takes as uniforms (a
+  // program made for a key has them as constants, and no location for them).
+  void set_fixed_uniforms(const FixedLocations& u, const detail::FixedFunctionKey& k,
                           const DrawCall& call, bool vertex, bool fragment) {
     const DeviceState& s = state_;
     const Viewport& v = s.viewport;
+    auto flag = [](GLint location, std::uint32_t value) {
+      if (location >= 0) glUniform1i(location, GLint(value));
+    };
+    auto pair = [](GLint location, const std::uint32_t* value) {
+      if (location >= 0) glUniform2i(location, GLint(value[0]), GLint(value[1]));
+    };
     if (u.pixel_shift >= 0)
       glUniform2f(u.pixel_shift, 1.0f / float(std::max(1u, v.width)),
                   -1.0f / float(std::max(1u, v.height)));
@@ -821,25 +852,20 @@ class GlDevice final : public detail::DeviceBase {
       glUniformMatrix4fv(u.world, 1, GL_FALSE, s.world.data());
       glUniformMatrix4fv(u.view, 1, GL_FALSE, s.view.data());
       glUniformMatrix4fv(u.proj, 1, GL_FALSE, s.projection.data());
-      bool pretransformed = decl.pretransformed();
-      glUniform1i(u.pretransformed, pretransformed);
       glUniform4f(u.viewport, float(v.x), float(v.y), float(std::max(1u, v.width)),
                   float(std::max(1u, v.height)));
-      // A layout without normals is drawn unlit (its colours stay visible).
-      bool lighting = !pretransformed && s.get(RenderState::LIGHTING) != 0 &&
-                      decl.has(DeclUsage::NORMAL);
-      glUniform1i(u.lighting, lighting);
-      glUniform1i(u.has_color0, decl.has(DeclUsage::COLOR, 0));
-      glUniform1i(u.has_color1, decl.has(DeclUsage::COLOR, 1));
-      glUniform1i(u.has_psize, decl.has(DeclUsage::PSIZE));
-      glUniform1i(u.colorvertex, s.get(RenderState::COLORVERTEX) != 0);
-      glUniform4i(u.sources, GLint(s.get(RenderState::DIFFUSEMATERIALSOURCE)),
-                  GLint(s.get(RenderState::SPECULARMATERIALSOURCE)),
-                  GLint(s.get(RenderState::AMBIENTMATERIALSOURCE)),
-                  GLint(s.get(RenderState::EMISSIVEMATERIALSOURCE)));
-      glUniform1i(u.specular_enable, s.get(RenderState::SPECULARENABLE) != 0);
-      if (lighting) upload_lighting(u);
-      glUniform1i(u.point_scale, s.get(RenderState::POINTSCALEENABLE) != 0);
+      flag(u.pretransformed, k.pretransformed);
+      flag(u.lighting, k.lighting);
+      flag(u.has_color0, k.has_color0);
+      flag(u.has_color1, k.has_color1);
+      flag(u.has_psize, k.has_psize);
+      flag(u.colorvertex, k.colorvertex);
+      if (u.sources >= 0)
+        glUniform4i(u.sources, GLint(k.sources[0]), GLint(k.sources[1]), GLint(k.sources[2]),
+                    GLint(k.sources[3]));
+      flag(u.specular_enable, k.specular_enable);
+      if (k.lighting != 0) upload_lighting(u, k);
+      flag(u.point_scale, k.point_scale);
       glUniform1f(u.point_size, s.get_float(RenderState::POINTSIZE));
       glUniform3f(u.point_abc, s.get_float(RenderState::POINTSCALE_A),
                   s.get_float(RenderState::POINTSCALE_B), s.get_float(RenderState::POINTSCALE_C));
@@ -848,38 +874,31 @@ class GlDevice final : public detail::DeviceBase {
       // GL offsets no lines or points; the vertex stage moves them instead.
       glUniform1f(u.depth_bias,
                   is_polygon(call.type) ? 0.0f : s.get_float(RenderState::DEPTHBIAS));
-      glUniform2i(u.texcoord_index,
-                  GLint(s.stage[0][std::uint32_t(TextureStageState::TEXCOORDINDEX)] & 0xFFFF),
-                  GLint(s.stage[1][std::uint32_t(TextureStageState::TEXCOORDINDEX)] & 0xFFFF));
+      pair(u.texcoord_index, k.texcoord_index);
     }
     if (fragment) {
       glUniform1i(u.tex0, 0);
       glUniform1i(u.tex1, 1);
-      auto stage = [&](std::uint32_t i, TextureStageState t) {
-        return GLint(s.stage[i][std::uint32_t(t)]);
-      };
-      bool has0 = s.textures[0] && s.textures[0]->kind() == TextureKind::PLANE;
-      bool has1 = s.textures[1] && s.textures[1]->kind() == TextureKind::PLANE;
-      glUniform2i(u.has_texture, has0, has1);
-      glUniform2i(u.color_op, stage(0, TextureStageState::COLOROP), stage(1, TextureStageState::COLOROP));
-      glUniform2i(u.color_arg1, stage(0, TextureStageState::COLORARG1), stage(1, TextureStageState::COLORARG1));
-      glUniform2i(u.color_arg2, stage(0, TextureStageState::COLORARG2), stage(1, TextureStageState::COLORARG2));
-      glUniform2i(u.alpha_op, stage(0, TextureStageState::ALPHAOP), stage(1, TextureStageState::ALPHAOP));
-      glUniform2i(u.alpha_arg1, stage(0, TextureStageState::ALPHAARG1), stage(1, TextureStageState::ALPHAARG1));
-      glUniform2i(u.alpha_arg2, stage(0, TextureStageState::ALPHAARG2), stage(1, TextureStageState::ALPHAARG2));
+      if (u.has_texture >= 0)
+        glUniform2i(u.has_texture, GLint(k.has_texture[0]), GLint(k.has_texture[1]));
+      pair(u.color_op, k.color_op);
+      pair(u.color_arg1, k.color_arg1);
+      pair(u.color_arg2, k.color_arg2);
+      pair(u.alpha_op, k.alpha_op);
+      pair(u.alpha_arg1, k.alpha_arg1);
+      pair(u.alpha_arg2, k.alpha_arg2);
       float tf[4];
       colour_floats(s.get(RenderState::TEXTUREFACTOR), tf);
       glUniform4fv(u.tfactor, 1, tf);
-      glUniform1i(u.specular_add, s.get(RenderState::SPECULARENABLE) != 0);
-      glUniform1i(u.alpha_test, s.get(RenderState::ALPHATESTENABLE) != 0);
-      glUniform1i(u.alpha_func, GLint(s.get(RenderState::ALPHAFUNC)));
+      flag(u.specular_add, k.specular_add);
+      flag(u.alpha_test, k.alpha_test);
+      flag(u.alpha_func, k.alpha_func);
       glUniform1f(u.alpha_ref, float(s.get(RenderState::ALPHAREF) & 0xFF));
-      glUniform1i(u.point_sprite, call.type == PrimitiveType::POINTLIST &&
-                                      s.get(RenderState::POINTSPRITEENABLE) != 0);
+      flag(u.point_sprite, k.point_sprite);
     }
   }
 
-  void upload_lighting(const FixedLocations& u) {
+  void upload_lighting(const FixedLocations& u, const detail::FixedFunctionKey& k) {
     const DeviceState& s = state_;
     Matrix wv = multiply(s.world, s.view);
     Matrix inverse;
@@ -895,7 +914,6 @@ class GlDevice final : public detail::DeviceBase {
     float ambient[4];
     colour_floats(s.get(RenderState::AMBIENT), ambient);
     glUniform4fv(u.global_ambient, 1, ambient);
-    GLint types[MAX_LIGHTS] = {};
     float diffuse[MAX_LIGHTS * 4] = {}, specular[MAX_LIGHTS * 4] = {}, amb[MAX_LIGHTS * 4] = {};
     float position[MAX_LIGHTS * 3] = {}, direction[MAX_LIGHTS * 3] = {};
     float attenuation[MAX_LIGHTS * 4] = {}, spot[MAX_LIGHTS * 4] = {};
@@ -903,7 +921,6 @@ class GlDevice final : public detail::DeviceBase {
     for (std::uint32_t i = 0; i < MAX_LIGHTS; ++i) {
       if (!s.light_enabled[i]) continue;
       const Light& l = s.lights[i];
-      types[n] = GLint(l.type);
       auto put4 = [n](float* dst, const ColorValue& c) {
         dst[n * 4] = c.r; dst[n * 4 + 1] = c.g; dst[n * 4 + 2] = c.b; dst[n * 4 + 3] = c.a;
       };
@@ -922,8 +939,12 @@ class GlDevice final : public detail::DeviceBase {
       spot[n * 4 + 2] = l.falloff;
       ++n;
     }
-    glUniform1i(u.light_count, n);
-    glUniform1iv(u.light_type, MAX_LIGHTS, types);
+    if (u.light_count >= 0) glUniform1i(u.light_count, GLint(k.light_count));
+    if (u.light_type >= 0) {
+      GLint types[MAX_LIGHTS] = {};
+      for (std::uint32_t i = 0; i < MAX_LIGHTS; ++i) types[i] = GLint(k.light_type[i]);
+      glUniform1iv(u.light_type, MAX_LIGHTS, types);
+    }
     glUniform4fv(u.light_diffuse, MAX_LIGHTS, diffuse);
     glUniform4fv(u.light_specular, MAX_LIGHTS, specular);
     glUniform4fv(u.light_ambient, MAX_LIGHTS, amb);
@@ -1041,7 +1062,10 @@ class GlDevice final : public detail::DeviceBase {
   detail::GlSurface surface_;
   GLuint vao_ = 0, scratch_vertices_ = 0, scratch_indices_ = 0, white_ = 0;
   GLuint samplers_[MAX_STAGES] = {};
-  GLuint fixed_program_ = 0;
+  GLuint fixed_program_ = 0;  // the general one
+  bool specialise_fixed_function_;
+  std::unordered_map<detail::FixedFunctionKey, GLuint, detail::FixedFunctionKeyHash>
+      fixed_programs_;
   GLuint bound_fbo_ = ~0u;
   GLuint sample_query_ = 0;
   bool counting_samples_ = false;

@@ -245,22 +245,6 @@ TEST_F(GlDeviceTest, DrawsPastTheBufferAreRefused) {
   dev().set_indices(nullptr);
 }
 
-TEST_F(GlDeviceTest, ResourcesMayOutliveTheDevice) {
-  DeviceOptions options;
-  options.present.width = 8;
-  options.present.height = 8;
-  auto device = create_device(options);
-  ASSERT_TRUE(device);
-  auto tex = device->create_texture(4, 4, 0, 0, Format::A8R8G8B8, Pool::MANAGED);
-  ASSERT_TRUE(tex);
-  EXPECT_EQ(tex->level_count(), 3u);
-  device.reset();
-  tex.reset();  // after the context is gone: nothing to do, nothing to crash
-  SUCCEED();
-}
-
-}  // namespace
-
 // The innermost open span owns a draw; work outside every span is counted
 // apart, and the samples are those that passed the depth test.
 TEST_F(GlDeviceTest, ProfilerCountsEachSpansDrawsSamplesAndTargetSwitches) {
@@ -304,3 +288,19 @@ TEST_F(GlDeviceTest, ProfilerCountsEachSpansDrawsSamplesAndTargetSwitches) {
   EXPECT_EQ(inner.target_switches, 1u);
   EXPECT_GE(inner.cpu_seconds, 0.0);
 }
+
+TEST_F(GlDeviceTest, ResourcesMayOutliveTheDevice) {
+  DeviceOptions options;
+  options.present.width = 8;
+  options.present.height = 8;
+  auto device = create_device(options);
+  ASSERT_TRUE(device);
+  auto tex = device->create_texture(4, 4, 0, 0, Format::A8R8G8B8, Pool::MANAGED);
+  ASSERT_TRUE(tex);
+  EXPECT_EQ(tex->level_count(), 3u);
+  device.reset();
+  tex.reset();  // after the context is gone: nothing to do, nothing to crash
+  SUCCEED();
+}
+
+}  // namespace
