@@ -17,6 +17,7 @@
 #include "backend/gpu/device_base.h"
 #include "backend/gpu/gl_context.h"
 #include "backend/gpu/gl_shaders.h"
+#include "backend/gpu/gl_state_cache.h"
 
 namespace gpu {
 namespace {
@@ -25,7 +26,6 @@ using detail::DrawCall;
 
 constexpr GLenum GL_CLIP_CONTROL_UPPER_LEFT = 0x8CA2;
 constexpr GLenum GL_CLIP_CONTROL_ZERO_TO_ONE = 0x935F;
-constexpr GLenum GL_TEXTURE_MAX_ANISOTROPY_KEY = 0x84FE;
 using ClipControlFn = void (*)(GLenum, GLenum);
 
 struct GlFormat {
@@ -258,6 +258,8 @@ struct LinkedProgram {
 class GlHost : public detail::ResourceHost {
  public:
   bool alive = true;
+  // The device's record of GL state, which binding and deleting here disturb.
+  detail::GlStateCache* cache = nullptr;
   std::map<std::uint64_t, GLuint> framebuffers;  // by attachment key
   std::unordered_map<GLuint, LinkedProgram> programs;
 
@@ -266,7 +268,7 @@ class GlHost : public detail::ResourceHost {
     const auto* data = t.level_data(level, face);
     GlFormat f;
     if (data == nullptr || !gl_format(t.format(), f)) return;
-    glBindTexture(texture_target(t), t.native);
+    cache->bind_texture(0, texture_target(t), t.native);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(face_target(t, face), static_cast<GLint>(level), 0, 0,
                     static_cast<GLsizei>(t.level_width(level)),
@@ -276,6 +278,8 @@ class GlHost : public detail::ResourceHost {
     if (!alive || t.native == 0) return;
     forget_framebuffers(t.native, false);
     glDeleteTextures(1, &t.native);
+    // GL unbinds it, and may give its name to the next texture made.
+    cache->forget();
   }
   void surface_destroyed(Surface& s) override {
     if (!alive || s.native == 0) return;
@@ -284,7 +288,7 @@ class GlHost : public detail::ResourceHost {
   }
   void buffer_changed(Buffer& b) override {
     if (!alive || b.native == 0) return;
-    glBindBuffer(GL_ARRAY_BUFFER, b.native);
+    cache->bind_array_buffer(b.native);
     // A whole new store each time: the driver need not wait for draws still
     // reading the old contents (what a discarding lock promised).
     glBufferData(GL_ARRAY_BUFFER, b.length(), b.data(),
@@ -293,11 +297,13 @@ class GlHost : public detail::ResourceHost {
   void buffer_destroyed(Buffer& b) override {
     if (!alive || b.native == 0) return;
     glDeleteBuffers(1, &b.native);
+    cache->forget();
   }
   void program_destroyed(Program& p) override {
     if (!alive || p.native == 0) return;
     programs.erase(p.native);
     glDeleteProgram(p.native);
+    cache->forget();
   }
 
   // Keys pack the colour texture name, level and face, and the depth name with
@@ -329,7 +335,9 @@ class GlDevice final : public detail::DeviceBase {
   GlDevice(const DeviceOptions& options)
       : DeviceBase(options.limits, options.hardware_vertex_processing),
         host_(std::make_shared<GlHost>()),
-        specialise_fixed_function_(options.specialise_fixed_function) {}
+        specialise_fixed_function_(options.specialise_fixed_function) {
+    host_->cache = &gl_;
+  }
 
   ~GlDevice() override {
     if (!surface_.context) return;
@@ -353,6 +361,7 @@ class GlDevice final : public detail::DeviceBase {
     for (auto& [k, fbo] : host_->framebuffers) glDeleteFramebuffers(1, &fbo);
     host_->framebuffers.clear();
     host_->alive = false;
+    host_->cache = nullptr;
     detail::close_gl_surface(surface_);
   }
 
@@ -396,7 +405,7 @@ class GlDevice final : public detail::DeviceBase {
     glGenBuffers(1, &scratch_indices_);
     glGenSamplers(MAX_STAGES, samplers_);
     glGenTextures(1, &white_);
-    glBindTexture(GL_TEXTURE_2D, white_);
+    gl_.bind_texture(0, GL_TEXTURE_2D, white_);
     const std::uint32_t white = 0xFFFFFFFFu;
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &white);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -424,7 +433,7 @@ class GlDevice final : public detail::DeviceBase {
     GLuint source = framebuffer_for(back_buffer_.get(), nullptr);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
+    gl_.enable(GL_SCISSOR_TEST, false);
     // Rows are stored top first; the window's first row is its bottom.
     glBlitFramebuffer(0, 0, GLint(back_width_), GLint(back_height_), 0, dh, dw, 0,
                       GL_COLOR_BUFFER_BIT, GL_LINEAR);
@@ -437,18 +446,18 @@ class GlDevice final : public detail::DeviceBase {
     if (!bind_targets()) return;
     const Viewport& v = state_.viewport;
     // A clear covers the viewport and nothing else, whatever the write masks say.
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(GLint(v.x), GLint(v.y), GLsizei(v.width), GLsizei(v.height));
+    gl_.enable(GL_SCISSOR_TEST, true);
+    gl_.scissor(GLint(v.x), GLint(v.y), GLsizei(v.width), GLsizei(v.height));
     GLbitfield bits = 0;
     if ((flags & CLEAR_TARGET) != 0) {
       float c[4];
       colour_floats(color, c);
-      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      gl_.color_mask(0xF);
       glClearColor(c[0], c[1], c[2], c[3]);
       bits |= GL_COLOR_BUFFER_BIT;
     }
     if ((flags & CLEAR_ZBUFFER) != 0 && depth_surface() != nullptr) {
-      glDepthMask(GL_TRUE);
+      gl_.depth_mask(true);
       glClearDepth(std::clamp(z, 0.0f, 1.0f));
       bits |= GL_DEPTH_BUFFER_BIT;
     }
@@ -526,7 +535,7 @@ class GlDevice final : public detail::DeviceBase {
     if (!gl_format(t.format(), f)) return false;
     GLenum target = texture_target(t);
     glGenTextures(1, &t.native);
-    glBindTexture(target, t.native);
+    gl_.bind_texture(0, target, t.native);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (std::uint32_t face = 0; face < t.face_count(); ++face)
       for (std::uint32_t l = 0; l < t.level_count(); ++l) {
@@ -593,7 +602,7 @@ class GlDevice final : public detail::DeviceBase {
     detail::FixedFunctionKey key;
     if (uses_fixed_vertex) key = detail::fixed_function_key(state_, decl, call.type);
     GLuint program = user_program ? user->native : fixed_program_for(key);
-    glUseProgram(program);
+    gl_.use_program(program);
     LinkedProgram& linked = host_->programs[program];
     set_fixed_uniforms(linked.fixed, key, call, uses_fixed_vertex, !user_program);
     if (user_program) upload_user_uniforms(*user, linked);
@@ -602,17 +611,20 @@ class GlDevice final : public detail::DeviceBase {
     // Vertex input.
     std::uintptr_t base = 0;  // offset into the bound buffer
     GLsizei stride = 0;
+    GLuint buffer = 0;
     if (call.user_vertices != nullptr) {
-      glBindBuffer(GL_ARRAY_BUFFER, scratch_vertices_);
+      buffer = scratch_vertices_;
+      gl_.bind_array_buffer(scratch_vertices_);
       glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(call.max_vertex) * call.user_stride,
                    call.user_vertices, GL_STREAM_DRAW);
       stride = GLsizei(call.user_stride);
     } else {
-      glBindBuffer(GL_ARRAY_BUFFER, state_.stream->native);
+      buffer = state_.stream->native;
+      gl_.bind_array_buffer(state_.stream->native);
       base = state_.stream_offset;
       stride = GLsizei(state_.stream_stride);
     }
-    bind_attributes(decl, base, stride);
+    bind_attributes(decl, buffer, base, stride);
 
     GLenum mode = gl_primitive(call.type);
     switch (call.kind) {
@@ -760,76 +772,54 @@ class GlDevice final : public detail::DeviceBase {
       bound_fbo_ = fbo;
     }
     const Viewport& v = state_.viewport;
-    glViewport(GLint(v.x), GLint(v.y), GLsizei(v.width), GLsizei(v.height));
-    glDepthRange(v.min_z, v.max_z);
+    gl_.viewport(GLint(v.x), GLint(v.y), GLsizei(v.width), GLsizei(v.height));
+    gl_.depth_range(v.min_z, v.max_z);
     return true;
   }
 
   void apply_render_states(const DrawCall& call) {
     const DeviceState& s = state_;
     bool depth = depth_surface() != nullptr && s.get(RenderState::ZENABLE) != 0;
-    if (depth) {
-      glEnable(GL_DEPTH_TEST);
-      glDepthFunc(gl_compare(s.get(RenderState::ZFUNC)));
-    } else {
-      glDisable(GL_DEPTH_TEST);
-    }
-    glDepthMask(depth && s.get(RenderState::ZWRITEENABLE) != 0 ? GL_TRUE : GL_FALSE);
-    if (s.get(RenderState::ALPHABLENDENABLE) != 0) {
-      glEnable(GL_BLEND);
+    gl_.enable(GL_DEPTH_TEST, depth);
+    if (depth) gl_.depth_func(gl_compare(s.get(RenderState::ZFUNC)));
+    gl_.depth_mask(depth && s.get(RenderState::ZWRITEENABLE) != 0);
+    const bool blend = s.get(RenderState::ALPHABLENDENABLE) != 0;
+    gl_.enable(GL_BLEND, blend);
+    if (blend) {
       bool separate = s.get(RenderState::SEPARATEALPHABLENDENABLE) != 0;
       GLenum src = gl_blend(s.get(RenderState::SRCBLEND));
       GLenum dst = gl_blend(s.get(RenderState::DESTBLEND));
       GLenum op = gl_blend_op(s.get(RenderState::BLENDOP));
       if (separate) {
-        glBlendFuncSeparate(src, dst, gl_blend(s.get(RenderState::SRCBLENDALPHA)),
-                            gl_blend(s.get(RenderState::DESTBLENDALPHA)));
-        glBlendEquationSeparate(op, gl_blend_op(s.get(RenderState::BLENDOPALPHA)));
+        gl_.blend_func(src, dst, gl_blend(s.get(RenderState::SRCBLENDALPHA)),
+                       gl_blend(s.get(RenderState::DESTBLENDALPHA)));
+        gl_.blend_equation(op, gl_blend_op(s.get(RenderState::BLENDOPALPHA)));
       } else {
-        glBlendFunc(src, dst);
-        glBlendEquation(op);
+        gl_.blend_func(src, dst, src, dst);
+        gl_.blend_equation(op, op);
       }
-    } else {
-      glDisable(GL_BLEND);
     }
-    switch (s.get(RenderState::CULLMODE)) {
-      case CULL_CW:
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_FRONT);
-        break;
-      case CULL_CCW:
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        break;
-      default:
-        glDisable(GL_CULL_FACE);
-    }
+    const std::uint32_t cull = s.get(RenderState::CULLMODE);
+    gl_.enable(GL_CULL_FACE, cull == CULL_CW || cull == CULL_CCW);
+    if (cull == CULL_CW) gl_.cull_face(GL_FRONT);
+    if (cull == CULL_CCW) gl_.cull_face(GL_BACK);
     std::uint32_t fill = s.get(RenderState::FILLMODE);
-    glPolygonMode(GL_FRONT_AND_BACK,
-                  fill == FILL_WIREFRAME ? GL_LINE : fill == FILL_POINT ? GL_POINT : GL_FILL);
-    std::uint32_t mask = s.get(RenderState::COLORWRITEENABLE);
-    glColorMask((mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0);
+    gl_.polygon_mode(fill == FILL_WIREFRAME ? GL_LINE : fill == FILL_POINT ? GL_POINT : GL_FILL);
+    gl_.color_mask(s.get(RenderState::COLORWRITEENABLE));
     float bias = s.get_float(RenderState::DEPTHBIAS);
     float slope = s.get_float(RenderState::SLOPESCALEDEPTHBIAS);
-    if (is_polygon(call.type) && (bias != 0.0f || slope != 0.0f)) {
-      glEnable(GL_POLYGON_OFFSET_FILL);
-      glEnable(GL_POLYGON_OFFSET_LINE);
-      glEnable(GL_POLYGON_OFFSET_POINT);
-      // Direct3D's bias is in depth units; GL counts steps of the 24-bit buffer.
-      glPolygonOffset(slope, bias * 16777216.0f);
-    } else {
-      glDisable(GL_POLYGON_OFFSET_FILL);
-      glDisable(GL_POLYGON_OFFSET_LINE);
-      glDisable(GL_POLYGON_OFFSET_POINT);
-    }
-    if (s.get(RenderState::SCISSORTESTENABLE) != 0) {
-      glEnable(GL_SCISSOR_TEST);
-      glScissor(s.scissor.left, s.scissor.top, std::max(0, s.scissor.right - s.scissor.left),
-                std::max(0, s.scissor.bottom - s.scissor.top));
-    } else {
-      glDisable(GL_SCISSOR_TEST);
-    }
-    glDisable(GL_STENCIL_TEST);
+    const bool offset = is_polygon(call.type) && (bias != 0.0f || slope != 0.0f);
+    gl_.enable(GL_POLYGON_OFFSET_FILL, offset);
+    gl_.enable(GL_POLYGON_OFFSET_LINE, offset);
+    gl_.enable(GL_POLYGON_OFFSET_POINT, offset);
+    // Direct3D's bias is in depth units; GL counts steps of the 24-bit buffer.
+    if (offset) gl_.polygon_offset(slope, bias * 16777216.0f);
+    const bool scissor = s.get(RenderState::SCISSORTESTENABLE) != 0;
+    gl_.enable(GL_SCISSOR_TEST, scissor);
+    if (scissor)
+      gl_.scissor(s.scissor.left, s.scissor.top, std::max(0, s.scissor.right - s.scissor.left),
+                  std::max(0, s.scissor.bottom - s.scissor.top));
+    gl_.enable(GL_STENCIL_TEST, false);
   }
 
   // The built-in stages' uniforms: the values every program of them reads,
@@ -982,22 +972,19 @@ class GlDevice final : public detail::DeviceBase {
   void bind_textures() {
     for (std::uint32_t i = 0; i < MAX_STAGES; ++i) {
       Texture* t = state_.textures[i].get();
-      glActiveTexture(GL_TEXTURE0 + i);
       if (t != nullptr && t->native != 0) {
-        glBindTexture(texture_target(*t), t->native);
-        if (t->kind() == TextureKind::CUBE) glBindTexture(GL_TEXTURE_2D, white_);
+        const bool cube = t->kind() == TextureKind::CUBE;
+        gl_.bind_texture(i, texture_target(*t), t->native);
+        gl_.bind_texture(i, GL_TEXTURE_2D, cube ? white_ : t->native);
       } else {
         // An empty stage reads opaque white, so untextured draws keep their colour.
-        glBindTexture(GL_TEXTURE_2D, white_);
+        gl_.bind_texture(i, GL_TEXTURE_2D, white_);
       }
-      apply_sampler(i, t);
-      glBindSampler(i, samplers_[i]);
+      gl_.sampler(i, samplers_[i], sampler_settings(i, t));
     }
-    glActiveTexture(GL_TEXTURE0);
   }
 
-  void apply_sampler(std::uint32_t stage, const Texture* t) {
-    GLuint s = samplers_[stage];
+  detail::GlSamplerSettings sampler_settings(std::uint32_t stage, const Texture* t) const {
     const auto& st = state_.sampler[stage];
     auto get = [&](SamplerState k) { return st[std::uint32_t(k)]; };
     std::uint32_t mag = get(SamplerState::MAGFILTER), min = get(SamplerState::MINFILTER),
@@ -1006,29 +993,27 @@ class GlDevice final : public detail::DeviceBase {
     GLenum min_filter = linear_min ? GL_LINEAR : GL_NEAREST;
     if (mip == TEXF_POINT) min_filter = linear_min ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
     if (mip == TEXF_LINEAR) min_filter = linear_min ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-    glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, GLint(min_filter));
-    glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER,
-                        mag == TEXF_LINEAR || mag == TEXF_ANISOTROPIC ? GL_LINEAR : GL_NEAREST);
-    glSamplerParameteri(s, GL_TEXTURE_WRAP_S, GLint(gl_address(get(SamplerState::ADDRESSU))));
-    glSamplerParameteri(s, GL_TEXTURE_WRAP_T, GLint(gl_address(get(SamplerState::ADDRESSV))));
-    glSamplerParameteri(s, GL_TEXTURE_WRAP_R, GLint(gl_address(get(SamplerState::ADDRESSW))));
-    float border[4];
-    colour_floats(get(SamplerState::BORDERCOLOR), border);
-    glSamplerParameterfv(s, GL_TEXTURE_BORDER_COLOR, border);
-    float aniso = min == TEXF_ANISOTROPIC
-                      ? float(std::clamp<std::uint32_t>(get(SamplerState::MAXANISOTROPY), 1,
-                                                        caps_.max_anisotropy))
-                      : 1.0f;
-    glSamplerParameterf(s, GL_TEXTURE_MAX_ANISOTROPY_KEY, aniso);
-    glGetError();  // anisotropy may be missing; nothing else depends on it
+    detail::GlSamplerSettings out;
+    out.min_filter = GLint(min_filter);
+    out.mag_filter = mag == TEXF_LINEAR || mag == TEXF_ANISOTROPIC ? GL_LINEAR : GL_NEAREST;
+    out.wrap_s = GLint(gl_address(get(SamplerState::ADDRESSU)));
+    out.wrap_t = GLint(gl_address(get(SamplerState::ADDRESSV)));
+    out.wrap_r = GLint(gl_address(get(SamplerState::ADDRESSW)));
+    colour_floats(get(SamplerState::BORDERCOLOR), out.border);
+    out.anisotropy = min == TEXF_ANISOTROPIC
+                         ? float(std::clamp<std::uint32_t>(get(SamplerState::MAXANISOTROPY), 1,
+                                                           caps_.max_anisotropy))
+                         : 1.0f;
     // Depth textures sample as comparisons against the reference depth, the
     // way shadow-map hardware reads them.
     bool depth = t != nullptr && is_depth_format(t->format());
-    glSamplerParameteri(s, GL_TEXTURE_COMPARE_MODE, depth ? GL_COMPARE_REF_TO_TEXTURE : GL_NONE);
-    glSamplerParameteri(s, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    out.compare_mode = depth ? GL_COMPARE_REF_TO_TEXTURE : GL_NONE;
+    return out;
   }
 
-  void bind_attributes(const VertexDeclaration& decl, std::uintptr_t base, GLsizei stride) {
+  void bind_attributes(const VertexDeclaration& decl, GLuint buffer, std::uintptr_t base,
+                       GLsizei stride) {
+    if (gl_.same_attributes(decl.elements(), buffer, base, stride)) return;
     bool enabled[16] = {};
     for (const auto& e : decl.elements()) {
       if (e.stream != 0 || e.type == DeclType::UNUSED) continue;
@@ -1067,6 +1052,7 @@ class GlDevice final : public detail::DeviceBase {
   std::unordered_map<detail::FixedFunctionKey, GLuint, detail::FixedFunctionKeyHash>
       fixed_programs_;
   GLuint bound_fbo_ = ~0u;
+  detail::GlStateCache gl_;
   GLuint sample_query_ = 0;
   bool counting_samples_ = false;
 };
