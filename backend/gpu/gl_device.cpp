@@ -949,7 +949,7 @@ class GlDevice final : public detail::DeviceBase {
     for (std::size_t i = 0; i < uniforms.size() && i < linked.uniform_locations.size(); ++i) {
       GLint loc = linked.uniform_locations[i];
       Uniform& u = uniforms[i];
-      if (loc < 0) continue;
+      if (loc < 0 || !u.dirty) continue;
       GLsizei n = GLsizei(u.array_size);
       switch (u.type) {
         case UniformType::FLOAT: glUniform1fv(loc, n, u.values.data()); break;
