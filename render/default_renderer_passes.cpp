@@ -111,7 +111,7 @@ void DefaultRenderer::render_shadow_map() {
     gpu::Ref<gpu::Surface> depth =
         depth_texture ? sm.shadow_depth_texture->get_surface_level(0) : sm.shadow_depth_surface;
     gpu::Ref<gpu::Surface> saved_target, saved_depth;
-    begin_shadow_pass(d, sm.depth_bias, sm.slope_scale_bias, SHADOW_MAP_SIZE, &saved_target,
+    begin_shadow_pass(d, sm.depth_bias, sm.slope_scale_bias, sm.map_size, &saved_target,
                       &saved_depth, colour.get(), depth.get(), depth_texture);
     frustum->build(sm.light_camera);
     const Matrix4 view_projection =
@@ -153,9 +153,11 @@ void DefaultRenderer::render_sky_box() {
 
 PassMatrices DefaultRenderer::pass_matrices(Camera& camera, float* cloud_offset) const {
     *cloud_offset += frame_dt * CLOUD_DRIFT_SPEED;
-    if (!shadow_map) return make_pass_matrices(camera, nullptr, nullptr, nullptr, *cloud_offset);
+    if (!shadow_map)
+        return make_pass_matrices(camera, nullptr, nullptr, nullptr, SHADOW_MAP_SIZE,
+                                  *cloud_offset);
     return make_pass_matrices(camera, shadow_map->texture_bias, shadow_map->light_camera,
-                              shadow_map->cloud_camera, *cloud_offset);
+                              shadow_map->cloud_camera, shadow_map->map_size, *cloud_offset);
 }
 
 void DefaultRenderer::set_part_matrices(const Matrix4& world, const Matrix4& scale,

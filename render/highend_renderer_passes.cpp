@@ -106,7 +106,7 @@ void HighendRenderer::render_shadow_map() {
     gpu::Ref<gpu::Surface> depth = sm.shadow_depth_texture->get_surface_level(0);
     gpu::Ref<gpu::Surface> saved_target, saved_depth;
     // Depth only, into the depth texture: this path has no float-target fallback.
-    begin_shadow_pass(d, sm.depth_bias, sm.slope_scale_bias, SHADOW_MAP_SIZE, &saved_target,
+    begin_shadow_pass(d, sm.depth_bias, sm.slope_scale_bias, sm.map_size, &saved_target,
                       &saved_depth, colour.get(), depth.get(), true);
     frustum->build(&light_camera);
     const Matrix4 view_projection =
@@ -136,9 +136,11 @@ void HighendRenderer::render_sky_box() {
 PassMatrices HighendRenderer::lighting_pass(Camera& camera, bool drift_clouds) {
     if (drift_clouds) soft_scene_cloud_offset += frame_dt * CLOUD_DRIFT_SPEED;
     if (!shadow_map)
-        return make_pass_matrices(camera, nullptr, nullptr, nullptr, soft_scene_cloud_offset);
+        return make_pass_matrices(camera, nullptr, nullptr, nullptr, SHADOW_MAP_SIZE,
+                                  soft_scene_cloud_offset);
     return make_pass_matrices(camera, shadow_map->texture_bias, shadow_map->light_camera.get(),
-                              shadow_map->cloud_camera.get(), soft_scene_cloud_offset);
+                              shadow_map->cloud_camera.get(), shadow_map->map_size,
+                              soft_scene_cloud_offset);
 }
 
 void HighendRenderer::render_scene() {

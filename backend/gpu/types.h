@@ -253,6 +253,9 @@ struct Caps {
   std::uint32_t max_anisotropy = 16;
   float max_point_size = 64;
   bool hardware_vertex_processing = true;
+  // Drawn by the CPU (Mesa's llvmpipe, softpipe or swrast): every fragment
+  // costs CPU time that the game's frame shares.
+  bool software_rasterizer = false;
 };
 
 constexpr std::uint32_t MAX_STAGES = 8;
