@@ -56,8 +56,10 @@ void DefaultRenderer::render(float dt) {
     in_span("cloth", [&] { update_cloth_mesh(); });
     in_span("shadow map", [&] { render_shadow_map(); });
     if (with_particles) in_span("particles", [&] { particles->update(dt); });
-    in_span("sky box", [&] { render_sky_box(); });
+    // The sky goes behind the opaque scene, before whatever blends with it.
+    sky_drawn = false;
     in_span("lit scene", [&] { render_scene(); });
+    if (!sky_drawn) in_span("sky box", [&] { render_sky_box(); });
     in_span("cloth", [&] { render_cloth(); });
     if (with_particles) in_span("particles", [&] { particles->draw(); });
     in_span("bloom", [&] { render_bloom(); });
@@ -147,6 +149,7 @@ void DefaultRenderer::draw_shadow_casters(gpu::Effect& e, const Matrix4& view_pr
 }
 
 void DefaultRenderer::render_sky_box() {
+    sky_drawn = true;
     draw_sky_box(*device(), main_lighting.get(), active_camera(),
                  context != nullptr ? context->sky_box : nullptr);
 }
@@ -184,19 +187,23 @@ void DefaultRenderer::render_scene() {
         const PassMatrices pass = pass_matrices(*camera, &scene_cloud_offset);
         if (g_core != nullptr) {
             g_core->begin_iteration();
-            while (EngineObject* object = g_core->next_object()) draw_object(object, pass);
+            while (EngineObject* object = g_core->next_object()) draw_object(object, pass, p);
         }
         e.end_pass();
     }
     e.end();
 }
 
-void DefaultRenderer::draw_object(EngineObject* object, const PassMatrices& pass) {
+void DefaultRenderer::draw_object(EngineObject* object, const PassMatrices& pass,
+                                  std::uint32_t pass_index) {
     Actor* actor = visible_actor(object);
     if (actor == nullptr) return;
     ObjectParts& parts = *actor->parts;
     if (take_cloth_sail(parts, cloth)) return;
     for_each_visible_part(parts, *frustum, ROPE_CULL_SCALE, [&](const VisiblePart& part) {
+        if (!sky_drawn && draws_see_through(part))
+            draw_sky_within_pass(*device(), *main_lighting->effect, pass_index,
+                                 [&] { in_span("sky box", [&] { render_sky_box(); }); });
         set_part_matrices(*part.world, part.scale, pass);
         draw_lit_materials(*device(), *main_lighting, material_table, part);
     });

@@ -44,13 +44,15 @@ void HighendRenderer::render(float dt) {
     in_span("clear", [&] { begin_scene_target(); });
     in_span("shadow map", [&] { render_shadow_map(); });
     if (with_particles) in_span("particles", [&] { particles->update(dt); });
-    in_span("sky box", [&] { render_sky_box(); });
+    // The sky goes behind the opaque scene, before whatever blends with it.
+    sky_drawn = false;
     in_span("lit scene", [&] {
         if (features->soft_shadows_on && features->shadow_map_on)
             render_scene_soft_shadows();
         else
             render_scene();
     });
+    if (!sky_drawn) in_span("sky box", [&] { render_sky_box(); });
     if (with_particles) in_span("particles", [&] { particles->draw(); });
     in_span("bloom", [&] { render_bloom(); });
     in_span("composite", [&] { compose_to_back_buffer(); });
@@ -129,6 +131,7 @@ void HighendRenderer::render_shadow_map() {
 }
 
 void HighendRenderer::render_sky_box() {
+    sky_drawn = true;
     draw_sky_box(*device(), main_lighting.get(), active_camera(),
                  context != nullptr ? context->sky_box : nullptr);
 }
@@ -195,6 +198,9 @@ void HighendRenderer::render_scene_soft_shadows() {
         // Each pass drifts the clouds on once more.
         const PassMatrices pass = lighting_pass(*camera, true);
         walk_scene(*frustum, [&](const VisiblePart& part) {
+            if (!sky_drawn && draws_see_through(part))
+                draw_sky_within_pass(d, e, p,
+                                     [&] { in_span("sky box", [&] { render_sky_box(); }); });
             set_part_matrices(e, ml, light->direction, *part.world, part.scale, pass);
             draw_lit_materials(d, ml, material_table, part);
         });

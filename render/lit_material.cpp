@@ -116,6 +116,16 @@ void draw_lit_materials(gpu::Device& d, const MainLightingEffect& ml, const Mate
     }
 }
 
+bool draws_see_through(const VisiblePart& part) {
+    const ModelHandle& model = *part.entry->model;
+    if (model.material_type_ids == nullptr) return false;
+    for (std::uint32_t m = 0; m < model.material_count; ++m) {
+        const std::uint32_t id = model.material_type_ids[m];
+        if (id == MATERIAL_AIRBALL || id == MATERIAL_PLASTIC) return true;
+    }
+    return false;
+}
+
 PassMatrices make_pass_matrices(Camera& camera, float* texture_bias, Camera* light_camera,
                                 Camera* cloud_camera, std::uint32_t shadow_map_size,
                                 float cloud_offset) {

@@ -49,3 +49,7 @@ void set_part_matrices(gpu::Effect& effect, const MainLightingEffect& lighting,
 // see-through ball, back faces first.
 void draw_lit_materials(gpu::Device& device, const MainLightingEffect& lighting,
                         const MaterialLighting* table, const VisiblePart& part);
+
+// True when draw_lit_materials blends the part with what is behind it (it has
+// a plastic or air-ball material).
+bool draws_see_through(const VisiblePart& part);

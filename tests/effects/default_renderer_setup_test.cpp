@@ -86,9 +86,10 @@ TEST_F(DefaultRendererTest, FrameRunsThePassesInOrderWithTheHardwareShadowTechni
     init();
     publish_camera();
     give_sky_box();
+    // With nothing see-through in the scene the sky goes behind all of it.
     const std::vector<std::string> expected = {
-        "shadow_map_generation_hw", "skybox",         "mainlighting_hw", "cloth_hw",
-        "downsample_ldr",           "blur_gauss_ldr", "blur_gauss_ldr",  "composite_bloom"};
+        "shadow_map_generation_hw", "mainlighting_hw", "skybox",         "cloth_hw",
+        "downsample_ldr",           "blur_gauss_ldr",  "blur_gauss_ldr", "composite_bloom"};
     EXPECT_EQ(frame_techniques(), expected);
     // The sky box draws its six faces into the scene target, without depth writes.
     std::size_t sky_draws = 0;
