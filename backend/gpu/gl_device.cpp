@@ -460,7 +460,9 @@ class GlDevice final : public detail::DeviceBase {
   }
 
   void clear(std::uint32_t flags, Color color, float z, std::uint32_t stencil) override {
-    if (!bind_targets()) return;
+    if (!bind_targets((flags & CLEAR_TARGET) != 0 ||
+                      state_.get(RenderState::COLORWRITEENABLE) != 0))
+      return;
     const Viewport& v = state_.viewport;
     // A clear covers the viewport and nothing else, whatever the write masks say.
     gl_.enable(GL_SCISSOR_TEST, true);
@@ -610,7 +612,7 @@ class GlDevice final : public detail::DeviceBase {
   }
 
   bool submit_draw(const DrawCall& call) override {
-    if (!bind_targets()) return false;
+    if (!bind_targets(state_.get(RenderState::COLORWRITEENABLE) != 0)) return false;
     const VertexDeclaration& decl = *call.declaration;
     apply_render_states(call);
     Program* user = state_.program.get();
@@ -733,23 +735,32 @@ class GlDevice final : public detail::DeviceBase {
     return p;
   }
 
+  // Null `colour` with a depth surface: a framebuffer of that depth alone.
   GLuint framebuffer_for(Surface* colour, Surface* depth) {
-    if (colour == nullptr || colour->texture() == nullptr) return 0;
-    Texture& ct = *colour->texture();
+    if (colour == nullptr && depth == nullptr) return 0;
+    if (colour != nullptr && colour->texture() == nullptr) return 0;
+    Texture* ct = colour != nullptr ? colour->texture() : nullptr;
     GLuint depth_name = 0;
     bool depth_rb = false;
     if (depth != nullptr) {
       depth_name = depth->texture() != nullptr ? depth->texture()->native : depth->native;
       depth_rb = depth->texture() == nullptr;
     }
-    std::uint64_t k = GlHost::key(ct.native, colour->level(), colour->face(), depth_name, depth_rb);
+    std::uint64_t k = ct != nullptr ? GlHost::key(ct->native, colour->level(), colour->face(),
+                                                  depth_name, depth_rb)
+                                    : GlHost::key(0, 0, 0, depth_name, depth_rb);
     auto it = host_->framebuffers.find(k);
     if (it != host_->framebuffers.end()) return it->second;
     GLuint fbo = 0;
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, face_target(ct, colour->face()),
-                           ct.native, GLint(colour->level()));
+    if (ct != nullptr) {
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, face_target(*ct, colour->face()),
+                             ct->native, GLint(colour->level()));
+    } else {
+      glDrawBuffer(GL_NONE);
+      glReadBuffer(GL_NONE);
+    }
     if (depth != nullptr) {
       GLenum attachment =
           has_stencil(depth->format()) ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
@@ -760,8 +771,9 @@ class GlDevice final : public detail::DeviceBase {
                                GLint(depth->level()));
     }
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-      report_error("render target %ux%u format %u cannot be drawn to", colour->width(),
-                   colour->height(), unsigned(colour->format()));
+      const Surface& s = colour != nullptr ? *colour : *depth;
+      report_error("render target %ux%u format %u cannot be drawn to", s.width(), s.height(),
+                   unsigned(s.format()));
       glDeleteFramebuffers(1, &fbo);
       return 0;
     }
@@ -781,8 +793,13 @@ class GlDevice final : public detail::DeviceBase {
     return true;
   }
 
-  bool bind_targets() {
-    GLuint fbo = framebuffer_for(render_target(), depth_surface());
+  // `colour`: the work writes the colour target. A pass that writes depth
+  // alone (colour writes all masked off, as a shadow map's) leaves the colour
+  // target out of the framebuffer, so the driver neither keeps nor touches it.
+  bool bind_targets(bool colour) {
+    const bool depth_only = !colour && depth_surface() != nullptr;
+    GLuint fbo = depth_only ? framebuffer_for(nullptr, depth_surface())
+                            : framebuffer_for(render_target(), depth_surface());
     if (fbo == 0) return false;
     if (fbo != bound_fbo_) {
       glBindFramebuffer(GL_FRAMEBUFFER, fbo);
