@@ -116,6 +116,19 @@ TEST_F(DefaultSceneTest, TheSkyIsDrawnAtTheFarPlaneBeforeTheFirstSeeThroughPart)
     }
 }
 
+TEST_F(DefaultSceneTest, ClosedModelsCastWithTheirBackFacesCulled) {
+    init();
+    for (bool closed : {false, true}) {
+        model.closed_surface = closed;
+        frame();
+        auto casts = model_draws(SHADOW_PROGRAM);
+        ASSERT_EQ(casts.size(), 3u);
+        for (const gpu::RecordedCall* c : casts)
+            EXPECT_EQ(c->state.get(gpu::RenderState::CULLMODE),
+                      closed ? gpu::CULL_CCW : gpu::CULL_NONE);
+    }
+}
+
 TEST_F(DefaultSceneTest, HiddenActorsAndTheCloudsMove) {
     init();
     model_actor->actor.visible = 0;
