@@ -96,6 +96,10 @@ struct DeviceOptions {
   // draw; false runs one general program for every state instead (tests show
   // the two draw alike).
   bool specialise_fixed_function = true;
+  // The back buffer is the window's own framebuffer, so a frame is shown as
+  // drawn; true draws it off screen and copies it to the window at present
+  // instead (tests show the two alike).
+  bool present_through_copy = false;
 };
 
 class Device : public RefCounted {

@@ -140,21 +140,29 @@ bool DeviceBase::reset(const PresentParams& params) {
 bool DeviceBase::make_back_buffer(std::uint32_t width, std::uint32_t height) {
   width = std::max(1u, width);
   height = std::max(1u, height);
-  Ref<Texture> colour =
-      create_texture(width, height, 1, USAGE_RENDERTARGET, Format::A8R8G8B8, Pool::DEFAULT);
-  Ref<Surface> depth = create_depth_stencil_surface(width, height, Format::D24S8);
-  if (!colour || !depth) {
+  Ref<Surface> colour, depth;
+  if (!create_back_buffer(width, height, colour, depth)) {
     report_error("cannot make a %ux%u back buffer", width, height);
     return false;
   }
   back_width_ = width;
   back_height_ = height;
-  back_buffer_ = colour->get_surface_level(0);
+  back_buffer_ = colour;
   auto_depth_ = depth;
   target_ = back_buffer_;
   depth_ = auto_depth_;
   state_.viewport = Viewport{0, 0, width, height, 0.0f, 1.0f};
   targets_changed();
+  return true;
+}
+
+bool DeviceBase::create_back_buffer(std::uint32_t width, std::uint32_t height, Ref<Surface>& colour,
+                                    Ref<Surface>& depth) {
+  Ref<Texture> target =
+      create_texture(width, height, 1, USAGE_RENDERTARGET, Format::A8R8G8B8, Pool::DEFAULT);
+  depth = create_depth_stencil_surface(width, height, Format::D24S8);
+  if (!target || !depth) return false;
+  colour = target->get_surface_level(0);
   return true;
 }
 

@@ -123,6 +123,10 @@ class DeviceBase : public Device {
   virtual bool submit_draw(const DrawCall& call) = 0;
   virtual void targets_changed() {}
   virtual bool resize_window_surface(std::uint32_t& width, std::uint32_t& height);
+  // The back buffer and its depth surface; by default an off-screen target and
+  // a depth surface like any other.
+  virtual bool create_back_buffer(std::uint32_t width, std::uint32_t height, Ref<Surface>& colour,
+                                  Ref<Surface>& depth);
   // Profiling: a span starts counting samples; its end waits for the GPU to
   // finish what the span asked of it and answers the samples that passed.
   virtual void begin_sample_count() {}

@@ -38,6 +38,18 @@ bool is_software_renderer(const char* name) {
 }
 
 constexpr GLenum GL_CLIP_CONTROL_UPPER_LEFT = 0x8CA2;
+constexpr GLenum GL_CLIP_CONTROL_LOWER_LEFT = 0x8CA1;
+// What framebuffer_for answers for the window's own framebuffer (GL's name 0,
+// which it keeps for "none").
+constexpr GLuint WINDOW_FRAMEBUFFER = 0xFFFFFFFEu;
+
+// Read-backs of the window come bottom row first; surfaces are read top first.
+template <class T>
+void flip_rows(T* data, std::size_t row_length, std::size_t rows) {
+  for (std::size_t top = 0, bottom = rows; top + 1 < bottom; ++top, --bottom)
+    std::swap_ranges(data + top * row_length, data + (top + 1) * row_length,
+                     data + (bottom - 1) * row_length);
+}
 constexpr GLenum GL_CLIP_CONTROL_ZERO_TO_ONE = 0x935F;
 using ClipControlFn = void (*)(GLenum, GLenum);
 
@@ -348,7 +360,8 @@ class GlDevice final : public detail::DeviceBase {
   GlDevice(const DeviceOptions& options)
       : DeviceBase(options.limits, options.hardware_vertex_processing),
         host_(std::make_shared<GlHost>()),
-        specialise_fixed_function_(options.specialise_fixed_function) {
+        specialise_fixed_function_(options.specialise_fixed_function),
+        window_back_buffer_(!options.present_through_copy) {
     host_->cache = &gl_;
   }
 
@@ -386,19 +399,17 @@ class GlDevice final : public detail::DeviceBase {
     if (!detail::open_gl_surface(options.window, int(options.present.width),
                                  int(options.present.height), surface_))
       return false;
-    auto clip_control =
-        reinterpret_cast<ClipControlFn>(SDL_GL_GetProcAddress("glClipControl"));
-    if (clip_control == nullptr) {
+    clip_control_ = reinterpret_cast<ClipControlFn>(SDL_GL_GetProcAddress("glClipControl"));
+    if (clip_control_ == nullptr) {
       report_error("the OpenGL driver lacks clip control");
       return false;
     }
-    clip_control(GL_CLIP_CONTROL_UPPER_LEFT, GL_CLIP_CONTROL_ZERO_TO_ONE);
-    // With an upper-left origin Direct3D's clockwise triangles stay clockwise.
+    face_window(false);
     glFrontFace(GL_CW);
     glEnable(GL_PROGRAM_POINT_SIZE);
-    // Upper-left clip origin turns windows rows over; lower-left point-sprite
-    // origin brings v = 0 back to the sprite's top.
-    glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
+    GLint double_buffered = 0;
+    glGetIntegerv(GL_DOUBLEBUFFER, &double_buffered);
+    window_double_buffered_ = double_buffered != 0;
     if (options.present.vsync)
       SDL_GL_SetSwapInterval(1);
     else
@@ -445,6 +456,11 @@ class GlDevice final : public detail::DeviceBase {
   // ---- frame ---------------------------------------------------------------
 
   bool present() override {
+    if (window_back_buffer_) {
+      SDL_GL_SwapWindow(static_cast<SDL_Window*>(surface_.window));
+      window_presented_ = true;
+      return true;
+    }
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(surface_.window), &dw, &dh);
     GLuint source = framebuffer_for(back_buffer_.get(), nullptr);
@@ -466,7 +482,8 @@ class GlDevice final : public detail::DeviceBase {
     const Viewport& v = state_.viewport;
     // A clear covers the viewport and nothing else, whatever the write masks say.
     gl_.enable(GL_SCISSOR_TEST, true);
-    gl_.scissor(GLint(v.x), GLint(v.y), GLsizei(v.width), GLsizei(v.height));
+    gl_.scissor(GLint(v.x), row(GLint(v.y), GLsizei(v.height)), GLsizei(v.width),
+                GLsizei(v.height));
     GLbitfield bits = 0;
     if ((flags & CLEAR_TARGET) != 0) {
       float c[4];
@@ -523,6 +540,7 @@ class GlDevice final : public detail::DeviceBase {
     out.pixels.assign(std::size_t(out.width) * out.height, 0);
     glReadPixels(0, 0, GLsizei(out.width), GLsizei(out.height), GL_BGRA, GL_UNSIGNED_BYTE,
                  out.pixels.data());
+    if (is_window(&surface)) flip_rows(out.pixels.data(), out.width, out.height);
     return true;
   }
 
@@ -531,11 +549,26 @@ class GlDevice final : public detail::DeviceBase {
     rgba.assign(std::size_t(surface.width()) * surface.height() * 4, 0.0f);
     glReadPixels(0, 0, GLsizei(surface.width()), GLsizei(surface.height()), GL_RGBA, GL_FLOAT,
                  rgba.data());
+    if (is_window(&surface)) flip_rows(rgba.data(), surface.width() * 4, surface.height());
     return true;
   }
 
  protected:
   std::shared_ptr<detail::ResourceHost> host() override { return host_; }
+
+  // The window's own framebuffer is the back buffer: what is drawn there is
+  // what the swap shows, with no copy between. Its colour and depth are
+  // surfaces without storage of ours.
+  bool create_back_buffer(std::uint32_t width, std::uint32_t height, Ref<Surface>& colour,
+                          Ref<Surface>& depth) override {
+    if (!window_back_buffer_) return DeviceBase::create_back_buffer(width, height, colour, depth);
+    colour = Ref<Surface>::adopt(
+        new Surface(host_, width, height, Format::A8R8G8B8, USAGE_RENDERTARGET));
+    depth =
+        Ref<Surface>::adopt(new Surface(host_, width, height, Format::D24S8, USAGE_DEPTHSTENCIL));
+    window_presented_ = false;
+    return true;
+  }
 
   bool resize_window_surface(std::uint32_t& width, std::uint32_t& height) override {
     auto* window = static_cast<SDL_Window*>(surface_.window);
@@ -675,6 +708,24 @@ class GlDevice final : public detail::DeviceBase {
   }
 
  private:
+  // Off-screen targets are stored top row first, drawn with an upper-left
+  // origin; the window's first row is its bottom, so it is drawn with GL's
+  // own lower-left origin. The origin turns GL's sense of facing with it, so
+  // Direct3D's clockwise triangles face front either way; the point-sprite
+  // origin follows, so that v = 0 stays the top of a sprite.
+  void face_window(bool window) {
+    if (facing_ == int(window)) return;
+    clip_control_(window ? GL_CLIP_CONTROL_LOWER_LEFT : GL_CLIP_CONTROL_UPPER_LEFT,
+                  GL_CLIP_CONTROL_ZERO_TO_ONE);
+    glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, window ? GL_UPPER_LEFT : GL_LOWER_LEFT);
+    facing_ = int(window);
+  }
+
+  // GL's y of a rectangle given by its top row in Direct3D's rows.
+  GLint row(GLint top, GLsizei height) const {
+    return facing_ == 1 ? GLint(back_height_) - top - height : top;
+  }
+
   // The fixed-function program for a draw's choices, linked on first use.
   GLuint fixed_program_for(const detail::FixedFunctionKey& key) {
     if (!specialise_fixed_function_) return fixed_program_;
@@ -735,8 +786,17 @@ class GlDevice final : public detail::DeviceBase {
     return p;
   }
 
-  // Null `colour` with a depth surface: a framebuffer of that depth alone.
+  bool is_window(const Surface* s) const {
+    return window_back_buffer_ && s != nullptr &&
+           (s == back_buffer_.get() || s == auto_depth_.get());
+  }
+
+  // Null `colour` with a depth surface: a framebuffer of that depth alone. The
+  // window's colour is drawn with the window's depth or none; its depth cannot
+  // serve another target, which then draws without depth.
   GLuint framebuffer_for(Surface* colour, Surface* depth) {
+    if (is_window(colour) || (colour == nullptr && is_window(depth))) return WINDOW_FRAMEBUFFER;
+    if (is_window(depth)) depth = nullptr;
     if (colour == nullptr && depth == nullptr) return 0;
     if (colour != nullptr && colour->texture() == nullptr) return 0;
     Texture* ct = colour != nullptr ? colour->texture() : nullptr;
@@ -785,6 +845,14 @@ class GlDevice final : public detail::DeviceBase {
   bool bind_for_reading(Surface& surface) {
     if (is_depth_format(surface.format()) || (surface.usage() & USAGE_RENDERTARGET) == 0)
       return false;
+    if (is_window(&surface)) {
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      bound_fbo_ = 0;
+      // After a swap a double-buffered window shows the frame in its front buffer.
+      glReadBuffer(window_presented_ && window_double_buffered_ ? GL_FRONT : GL_BACK);
+      glPixelStorei(GL_PACK_ALIGNMENT, 4);
+      return true;
+    }
     GLuint fbo = framebuffer_for(&surface, nullptr);
     if (fbo == 0) return false;
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
@@ -801,12 +869,19 @@ class GlDevice final : public detail::DeviceBase {
     GLuint fbo = depth_only ? framebuffer_for(nullptr, depth_surface())
                             : framebuffer_for(render_target(), depth_surface());
     if (fbo == 0) return false;
+    const bool window = fbo == WINDOW_FRAMEBUFFER;
+    if (window) {
+      fbo = 0;
+      window_presented_ = false;
+    }
     if (fbo != bound_fbo_) {
       glBindFramebuffer(GL_FRAMEBUFFER, fbo);
       bound_fbo_ = fbo;
     }
+    face_window(window);
     const Viewport& v = state_.viewport;
-    gl_.viewport(GLint(v.x), GLint(v.y), GLsizei(v.width), GLsizei(v.height));
+    gl_.viewport(GLint(v.x), row(GLint(v.y), GLsizei(v.height)), GLsizei(v.width),
+                 GLsizei(v.height));
     gl_.depth_range(v.min_z, v.max_z);
     return true;
   }
@@ -850,9 +925,11 @@ class GlDevice final : public detail::DeviceBase {
     if (offset) gl_.polygon_offset(slope, bias * 16777216.0f);
     const bool scissor = s.get(RenderState::SCISSORTESTENABLE) != 0;
     gl_.enable(GL_SCISSOR_TEST, scissor);
-    if (scissor)
-      gl_.scissor(s.scissor.left, s.scissor.top, std::max(0, s.scissor.right - s.scissor.left),
-                  std::max(0, s.scissor.bottom - s.scissor.top));
+    if (scissor) {
+      const GLsizei height = std::max(0, s.scissor.bottom - s.scissor.top);
+      gl_.scissor(s.scissor.left, row(s.scissor.top, height),
+                  std::max(0, s.scissor.right - s.scissor.left), height);
+    }
     gl_.enable(GL_STENCIL_TEST, false);
   }
 
@@ -1086,6 +1163,11 @@ class GlDevice final : public detail::DeviceBase {
   std::unordered_map<detail::FixedFunctionKey, GLuint, detail::FixedFunctionKeyHash>
       fixed_programs_;
   GLuint bound_fbo_ = ~0u;
+  ClipControlFn clip_control_ = nullptr;
+  bool window_back_buffer_;  // false: an off-screen back buffer, copied at present
+  bool window_double_buffered_ = false;
+  bool window_presented_ = false;  // swapped since last drawn to
+  int facing_ = -1;                // 1 drawing to the window, 0 off screen, -1 unknown
   detail::GlStateCache gl_;
   GLuint sample_query_ = 0;
   bool counting_samples_ = false;
