@@ -105,6 +105,18 @@ std::uint32_t RenderInterface::init(Kernel* kernel) {
     return RESULT_OK;
 }
 
+std::uint32_t RenderInterface::use_render_path(std::uint32_t path) {
+    std::unique_ptr<Renderer> next = make_renderer(path);
+    if (!context || context->device == nullptr || !next) return RESULT_FAIL;
+    // The old renderer goes first: its particle library lets go of the effects.
+    renderer.reset();
+    renderer = std::move(next);
+    render_path = path;
+    renderer->init(context.get());
+    renderer->define_particle_effects();
+    return RESULT_OK;
+}
+
 std::uint32_t RenderInterface::define_particle_effects() {
     if (renderer) renderer->define_particle_effects();
     return RESULT_OK;

@@ -2,7 +2,9 @@
 // "kelvane.bod", off screen at 1024 x 768, on render paths 0, 1 and 2, at the
 // main menu and in play with the ball carried along the course. Run it pinned
 // to two cores (taskset -c 0,1) to see what a machine without a GPU sees:
-// Mesa's llvmpipe then draws on the same two cores.
+// Mesa's llvmpipe then draws on the same two cores. Path 2 is the high-end
+// renderer, put in place by the benchmark: the game's device check never
+// chooses it (the launcher's "High" draws with path 1).
 //
 //   frame/...   the whole frame on OpenGL. "CPU" is the process's CPU time a
 //               frame, the driver's drawing threads included; main_thread_ms

@@ -21,6 +21,7 @@
 #include "kernel/run_mode.h"
 #include "kernel/startup.h"
 #include "physic/physic_object.h"
+#include "render/render_interface.h"
 #include "scene/matrix4.h"
 #include "scene/object_parts.h"
 #include "scene/vector3.h"
@@ -78,6 +79,13 @@ Level5Session::Level5Session(std::uint32_t path, RenderDevice::DeviceMaker maker
     write_settings(folder_ / "settings.cfg", path);
     fs::current_path(folder_);
     if (!bring_up()) return;
+    // The device check never chooses the high-end path; it is put in place
+    // before the level loads.
+    if (path == RENDER_PATH_HIGHEND &&
+        (g_render == nullptr || g_render->use_render_path(path) != RESULT_OK)) {
+        failure_ = "the high-end path could not be put in place";
+        return;
+    }
     // The first frame loads level 5 and opens the main menu over it.
     frame();
     if (g_target == nullptr || g_target->player == nullptr) {

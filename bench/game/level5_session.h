@@ -29,8 +29,9 @@ namespace bench {
 
 class Level5Session {
 public:
-    // `path`: the render path asked for in "settings.cfg"; `maker`: how the
-    // render device is made (null: the program's own OpenGL device).
+    // `path`: the render path asked for in "settings.cfg" (path 2, which the
+    // device check never chooses, is put in place after start-up); `maker`:
+    // how the render device is made (null: the program's own OpenGL device).
     Level5Session(std::uint32_t path, RenderDevice::DeviceMaker maker);
     ~Level5Session();
     Level5Session(const Level5Session&) = delete;
