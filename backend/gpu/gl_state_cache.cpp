@@ -8,6 +8,15 @@ namespace {
 
 constexpr GLenum GL_TEXTURE_MAX_ANISOTROPY_KEY = 0x84FE;
 
+// True, with the record updated, when `want` is not what was last sent.
+template <class T>
+bool differs(T& last, bool& known, const T& want) {
+    if (known && last == want) return false;
+    last = want;
+    known = true;
+    return true;
+}
+
 }  // namespace
 
 bool GlSamplerSettings::operator==(const GlSamplerSettings& o) const {
@@ -106,34 +115,20 @@ void GlStateCache::polygon_mode(GLenum mode) {
 }
 
 void GlStateCache::polygon_offset(float factor, float units) {
-    if (polygon_offset_known_ && polygon_offset_[0] == factor && polygon_offset_[1] == units)
-        return;
-    glPolygonOffset(factor, units);
-    polygon_offset_ = {factor, units};
-    polygon_offset_known_ = true;
+    if (differs(polygon_offset_, polygon_offset_known_, {factor, units}))
+        glPolygonOffset(factor, units);
 }
 
 void GlStateCache::scissor(GLint x, GLint y, GLsizei width, GLsizei height) {
-    const std::array<GLint, 4> want{x, y, width, height};
-    if (scissor_known_ && scissor_ == want) return;
-    glScissor(x, y, width, height);
-    scissor_ = want;
-    scissor_known_ = true;
+    if (differs(scissor_, scissor_known_, {x, y, width, height})) glScissor(x, y, width, height);
 }
 
 void GlStateCache::viewport(GLint x, GLint y, GLsizei width, GLsizei height) {
-    const std::array<GLint, 4> want{x, y, width, height};
-    if (viewport_known_ && viewport_ == want) return;
-    glViewport(x, y, width, height);
-    viewport_ = want;
-    viewport_known_ = true;
+    if (differs(viewport_, viewport_known_, {x, y, width, height})) glViewport(x, y, width, height);
 }
 
 void GlStateCache::depth_range(float near, float far) {
-    if (depth_range_known_ && depth_range_[0] == near && depth_range_[1] == far) return;
-    glDepthRange(near, far);
-    depth_range_ = {near, far};
-    depth_range_known_ = true;
+    if (differs(depth_range_, depth_range_known_, {near, far})) glDepthRange(near, far);
 }
 
 void GlStateCache::active_texture(std::uint32_t unit) {
