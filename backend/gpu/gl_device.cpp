@@ -457,6 +457,14 @@ class GlDevice final : public detail::DeviceBase {
 
   bool present() override {
     if (window_back_buffer_) {
+      // A swap implies a flush, but the swap of an off-screen surface (SDL's
+      // off-screen driver, EGL pbuffers) does nothing. A software rasteriser
+      // then leaves frames undrawn, so it is made to finish each frame here,
+      // as a window's swap makes it to copy the frame out.
+      if (caps_.software_rasterizer)
+        glFinish();
+      else
+        glFlush();
       SDL_GL_SwapWindow(static_cast<SDL_Window*>(surface_.window));
       window_presented_ = true;
       return true;
