@@ -380,6 +380,7 @@ class GlDevice final : public detail::DeviceBase {
     glDeleteVertexArrays(1, &vao_);
     glDeleteTextures(1, &white_);
     glDeleteSamplers(MAX_STAGES, samplers_);
+    release_stretch_target();
     if (sample_query_ != 0) {
       if (counting_samples_) glEndQuery(GL_SAMPLES_PASSED);
       glDeleteQueries(1, &sample_query_);
@@ -455,8 +456,14 @@ class GlDevice final : public detail::DeviceBase {
 
   // ---- frame ---------------------------------------------------------------
 
+  bool begin_scene() override {
+    if (!DeviceBase::begin_scene()) return false;
+    if (window_back_buffer_) fit_window();
+    return true;
+  }
+
   bool present() override {
-    if (window_back_buffer_) {
+    if (window_back_buffer_ && !stretching_) {
       // A swap implies a flush, but the swap of an off-screen surface (SDL's
       // off-screen driver, EGL pbuffers) does nothing. A software rasteriser
       // then leaves frames undrawn, so it is made to finish each frame here,
@@ -471,7 +478,7 @@ class GlDevice final : public detail::DeviceBase {
     }
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(surface_.window), &dw, &dh);
-    GLuint source = framebuffer_for(back_buffer_.get(), nullptr);
+    GLuint source = stretching_ ? stretch_fbo_ : framebuffer_for(back_buffer_.get(), nullptr);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     gl_.enable(GL_SCISSOR_TEST, false);
@@ -548,7 +555,7 @@ class GlDevice final : public detail::DeviceBase {
     out.pixels.assign(std::size_t(out.width) * out.height, 0);
     glReadPixels(0, 0, GLsizei(out.width), GLsizei(out.height), GL_BGRA, GL_UNSIGNED_BYTE,
                  out.pixels.data());
-    if (is_window(&surface)) flip_rows(out.pixels.data(), out.width, out.height);
+    if (is_window(&surface) && !stretching_) flip_rows(out.pixels.data(), out.width, out.height);
     return true;
   }
 
@@ -557,7 +564,8 @@ class GlDevice final : public detail::DeviceBase {
     rgba.assign(std::size_t(surface.width()) * surface.height() * 4, 0.0f);
     glReadPixels(0, 0, GLsizei(surface.width()), GLsizei(surface.height()), GL_RGBA, GL_FLOAT,
                  rgba.data());
-    if (is_window(&surface)) flip_rows(rgba.data(), surface.width() * 4, surface.height());
+    if (is_window(&surface) && !stretching_)
+      flip_rows(rgba.data(), surface.width() * 4, surface.height());
     return true;
   }
 
@@ -794,6 +802,59 @@ class GlDevice final : public detail::DeviceBase {
     return p;
   }
 
+  // A window whose framebuffer is not the back buffer's size (resized, or in
+  // a full-screen mode near the one asked for) has its frames drawn off
+  // screen at the back buffer's size and stretched to it at present, as a
+  // swap stretches a back buffer. Decided at the start of each frame.
+  void fit_window() {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(surface_.window), &dw, &dh);
+    const bool differs = dw != GLint(back_width_) || dh != GLint(back_height_);
+    if (differs && (stretch_width_ != back_width_ || stretch_height_ != back_height_))
+      make_stretch_target();
+    const bool stretch = differs && stretch_fbo_ != 0;
+    if (stretch != stretching_) targets_changed();
+    stretching_ = stretch;
+  }
+
+  void make_stretch_target() {
+    release_stretch_target();
+    glGenTextures(1, &stretch_colour_);
+    gl_.bind_texture(0, GL_TEXTURE_2D, stretch_colour_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(back_width_), GLsizei(back_height_), 0,
+                 GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glGenRenderbuffers(1, &stretch_depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, stretch_depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, GLsizei(back_width_),
+                          GLsizei(back_height_));
+    glGenFramebuffers(1, &stretch_fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, stretch_fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, stretch_colour_, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              stretch_depth_);
+    bound_fbo_ = stretch_fbo_;
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      report_error("cannot make a %ux%u frame to stretch to the window", back_width_, back_height_);
+      release_stretch_target();
+      return;
+    }
+    stretch_width_ = back_width_;
+    stretch_height_ = back_height_;
+  }
+
+  void release_stretch_target() {
+    if (stretch_fbo_ != 0) glDeleteFramebuffers(1, &stretch_fbo_);
+    if (stretch_depth_ != 0) glDeleteRenderbuffers(1, &stretch_depth_);
+    if (stretch_colour_ != 0) {
+      glDeleteTextures(1, &stretch_colour_);
+      gl_.forget();
+    }
+    stretch_fbo_ = stretch_depth_ = stretch_colour_ = 0;
+    stretch_width_ = stretch_height_ = 0;
+    bound_fbo_ = ~0u;
+  }
+
   bool is_window(const Surface* s) const {
     return window_back_buffer_ && s != nullptr &&
            (s == back_buffer_.get() || s == auto_depth_.get());
@@ -803,7 +864,8 @@ class GlDevice final : public detail::DeviceBase {
   // window's colour is drawn with the window's depth or none; its depth cannot
   // serve another target, which then draws without depth.
   GLuint framebuffer_for(Surface* colour, Surface* depth) {
-    if (is_window(colour) || (colour == nullptr && is_window(depth))) return WINDOW_FRAMEBUFFER;
+    if (is_window(colour) || (colour == nullptr && is_window(depth)))
+      return stretching_ ? stretch_fbo_ : WINDOW_FRAMEBUFFER;
     if (is_window(depth)) depth = nullptr;
     if (colour == nullptr && depth == nullptr) return 0;
     if (colour != nullptr && colour->texture() == nullptr) return 0;
@@ -853,7 +915,7 @@ class GlDevice final : public detail::DeviceBase {
   bool bind_for_reading(Surface& surface) {
     if (is_depth_format(surface.format()) || (surface.usage() & USAGE_RENDERTARGET) == 0)
       return false;
-    if (is_window(&surface)) {
+    if (is_window(&surface) && !stretching_) {
       glBindFramebuffer(GL_FRAMEBUFFER, 0);
       bound_fbo_ = 0;
       // After a swap a double-buffered window shows the frame in its front buffer.
@@ -1176,6 +1238,9 @@ class GlDevice final : public detail::DeviceBase {
   bool window_double_buffered_ = false;
   bool window_presented_ = false;  // swapped since last drawn to
   int facing_ = -1;                // 1 drawing to the window, 0 off screen, -1 unknown
+  GLuint stretch_fbo_ = 0, stretch_colour_ = 0, stretch_depth_ = 0;
+  std::uint32_t stretch_width_ = 0, stretch_height_ = 0;
+  bool stretching_ = false;  // this frame is drawn off screen and stretched to the window
   detail::GlStateCache gl_;
   GLuint sample_query_ = 0;
   bool counting_samples_ = false;

@@ -3,10 +3,12 @@
 // copied to the window at present shows. A frame of orientation-sensitive
 // work (sub-viewports, scissors, culling, pre-transformed quads, point
 // sprites with a texture whose rows differ, an off-screen target read back
-// through a quad) is drawn on a device of each kind and read back.
+// through a quad) is drawn on a device of each kind and read back, also with
+// a back buffer larger than the window (drawn off screen and stretched).
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "backend/gpu/device.h"
@@ -53,7 +55,7 @@ Ref<Texture> striped(Device& d) {
     return t;
 }
 
-Image draw_frame(bool through_copy) {
+Image draw_frame(bool through_copy, std::uint32_t back_width, std::uint32_t back_height) {
     DeviceOptions options;
     options.present.width = WIDTH;
     options.present.height = HEIGHT;
@@ -61,6 +63,8 @@ Image draw_frame(bool through_copy) {
     Ref<Device> device = create_device(options);
     if (!device) return {};
     Device& d = *device;
+    // The window keeps its size.
+    if (back_width != WIDTH) d.reset(PresentParams{back_width, back_height, true, false});
     Ref<Texture> stripes = striped(d);
     Ref<Texture> target =
         d.create_texture(16, 16, 1, USAGE_RENDERTARGET, Format::A8R8G8B8, Pool::DEFAULT);
@@ -72,7 +76,7 @@ Image draw_frame(bool through_copy) {
     // A cleared sub-viewport in the upper half, off centre.
     d.set_viewport(Viewport{5, 3, 20, 9, 0, 1});
     d.clear(CLEAR_TARGET, 0xFF808000, 1.0f, 0);
-    d.set_viewport(Viewport{0, 0, WIDTH, HEIGHT, 0, 1});
+    d.set_viewport(Viewport{0, 0, back_width, back_height, 0, 1});
     // A scissored quad low on the left.
     d.set_render_state(RenderState::SCISSORTESTENABLE, 1);
     d.set_scissor_rect(Rect{2, 20, 14, 30});
@@ -108,21 +112,24 @@ Image draw_frame(bool through_copy) {
 
     Image image;
     d.read_surface(*d.get_back_buffer(), image);
+    d.present();
     return image;
 }
 
 TEST(WindowBackBuffer, ShowsWhatTheCopiedBackBufferShows) {
-    const Image copied = draw_frame(true);
-    const Image window = draw_frame(false);
-    ASSERT_EQ(copied.pixels.size(), std::size_t(WIDTH) * HEIGHT) << "no OpenGL 3.3 core device";
-    ASSERT_EQ(window.pixels.size(), copied.pixels.size());
-    int differing = 0;
-    for (std::size_t p = 0; p < copied.pixels.size(); ++p)
-        differing += (copied.pixels[p] & 0xFFFFFF) != (window.pixels[p] & 0xFFFFFF);
-    EXPECT_EQ(differing, 0);
-    // The frame is read top row first: the sub-viewport's clear starts at row 3.
-    EXPECT_EQ(window.at(6, 3) & 0xFFFFFF, 0x808000u);
-    EXPECT_EQ(window.at(6, 2) & 0xFFFFFF, 0x102030u);
+    for (auto [w, h] : {std::pair{WIDTH, HEIGHT}, std::pair{64u, 40u}}) {
+        const Image copied = draw_frame(true, w, h);
+        const Image window = draw_frame(false, w, h);
+        ASSERT_EQ(copied.pixels.size(), std::size_t(w) * h) << "no OpenGL 3.3 core device";
+        ASSERT_EQ(window.pixels.size(), copied.pixels.size());
+        int differing = 0;
+        for (std::size_t p = 0; p < copied.pixels.size(); ++p)
+            differing += (copied.pixels[p] & 0xFFFFFF) != (window.pixels[p] & 0xFFFFFF);
+        EXPECT_EQ(differing, 0) << w << " x " << h;
+        // The frame is read top row first: the sub-viewport's clear starts at row 3.
+        EXPECT_EQ(window.at(6, 3) & 0xFFFFFF, 0x808000u);
+        EXPECT_EQ(window.at(6, 2) & 0xFFFFFF, 0x102030u);
+    }
 }
 
 }  // namespace
