@@ -117,7 +117,8 @@ private:
     // `cloud_offset` moves on by this frame's drift.
     PassMatrices pass_matrices(Camera& camera, float* cloud_offset) const;
     void draw_shadow_casters(gpu::Effect& effect, const Matrix4& view_projection);
-    void draw_object(EngineObject* object, const PassMatrices& pass);
+    void draw_object(EngineObject* object, const PassMatrices& pass, std::uint32_t pass_index);
+
     void set_part_matrices(const Matrix4& world, const Matrix4& scale, const PassMatrices& pass);
 
     std::unique_ptr<LightSetup> light;
@@ -133,4 +134,5 @@ private:
 
     float scene_cloud_offset = 0.0f;
     float cloth_cloud_offset = 0.0f;
+    bool sky_drawn = false;  // in this frame
 };

@@ -51,16 +51,19 @@ void set_matrix(gpu::Effect& e, gpu::EffectHandle h, const Matrix4& m) {
 void DefaultRenderer::render(float dt) {
     if (device() == nullptr) return;
     frame_dt = dt;
-    begin_scene_target();
-    update_cloth_mesh();
-    render_shadow_map();
-    if (features->particle_effects_on && particles) particles->update(dt);
-    render_sky_box();
-    render_scene();
-    render_cloth();
-    if (features->particle_effects_on && particles) particles->draw();
-    render_bloom();
-    compose_to_back_buffer();
+    const bool with_particles = features->particle_effects_on && particles;
+    in_span("clear", [&] { begin_scene_target(); });
+    in_span("cloth", [&] { update_cloth_mesh(); });
+    in_span("shadow map", [&] { render_shadow_map(); });
+    if (with_particles) in_span("particles", [&] { particles->update(dt); });
+    // The sky goes behind the opaque scene, before whatever blends with it.
+    sky_drawn = false;
+    in_span("lit scene", [&] { render_scene(); });
+    if (!sky_drawn) in_span("sky box", [&] { render_sky_box(); });
+    in_span("cloth", [&] { render_cloth(); });
+    if (with_particles) in_span("particles", [&] { particles->draw(); });
+    in_span("bloom", [&] { render_bloom(); });
+    in_span("composite", [&] { compose_to_back_buffer(); });
 }
 
 gpu::EffectHandle DefaultRenderer::main_technique(MainLightingTechnique hw,
@@ -110,7 +113,7 @@ void DefaultRenderer::render_shadow_map() {
     gpu::Ref<gpu::Surface> depth =
         depth_texture ? sm.shadow_depth_texture->get_surface_level(0) : sm.shadow_depth_surface;
     gpu::Ref<gpu::Surface> saved_target, saved_depth;
-    begin_shadow_pass(d, sm.depth_bias, sm.slope_scale_bias, SHADOW_MAP_SIZE, &saved_target,
+    begin_shadow_pass(d, sm.depth_bias, sm.slope_scale_bias, sm.map_size, &saved_target,
                       &saved_depth, colour.get(), depth.get(), depth_texture);
     frustum->build(sm.light_camera);
     const Matrix4 view_projection =
@@ -146,15 +149,18 @@ void DefaultRenderer::draw_shadow_casters(gpu::Effect& e, const Matrix4& view_pr
 }
 
 void DefaultRenderer::render_sky_box() {
+    sky_drawn = true;
     draw_sky_box(*device(), main_lighting.get(), active_camera(),
                  context != nullptr ? context->sky_box : nullptr);
 }
 
 PassMatrices DefaultRenderer::pass_matrices(Camera& camera, float* cloud_offset) const {
     *cloud_offset += frame_dt * CLOUD_DRIFT_SPEED;
-    if (!shadow_map) return make_pass_matrices(camera, nullptr, nullptr, nullptr, *cloud_offset);
+    if (!shadow_map)
+        return make_pass_matrices(camera, nullptr, nullptr, nullptr, SHADOW_MAP_SIZE,
+                                  *cloud_offset);
     return make_pass_matrices(camera, shadow_map->texture_bias, shadow_map->light_camera,
-                              shadow_map->cloud_camera, *cloud_offset);
+                              shadow_map->cloud_camera, shadow_map->map_size, *cloud_offset);
 }
 
 void DefaultRenderer::set_part_matrices(const Matrix4& world, const Matrix4& scale,
@@ -181,19 +187,23 @@ void DefaultRenderer::render_scene() {
         const PassMatrices pass = pass_matrices(*camera, &scene_cloud_offset);
         if (g_core != nullptr) {
             g_core->begin_iteration();
-            while (EngineObject* object = g_core->next_object()) draw_object(object, pass);
+            while (EngineObject* object = g_core->next_object()) draw_object(object, pass, p);
         }
         e.end_pass();
     }
     e.end();
 }
 
-void DefaultRenderer::draw_object(EngineObject* object, const PassMatrices& pass) {
+void DefaultRenderer::draw_object(EngineObject* object, const PassMatrices& pass,
+                                  std::uint32_t pass_index) {
     Actor* actor = visible_actor(object);
     if (actor == nullptr) return;
     ObjectParts& parts = *actor->parts;
     if (take_cloth_sail(parts, cloth)) return;
     for_each_visible_part(parts, *frustum, ROPE_CULL_SCALE, [&](const VisiblePart& part) {
+        if (!sky_drawn && draws_see_through(part))
+            draw_sky_within_pass(*device(), *main_lighting->effect, pass_index,
+                                 [&] { in_span("sky box", [&] { render_sky_box(); }); });
         set_part_matrices(*part.world, part.scale, pass);
         draw_lit_materials(*device(), *main_lighting, material_table, part);
     });

@@ -12,6 +12,7 @@
 #include "render/render_device.h"
 #include "render/render_handles.h"
 #include "render/resource_loaders.h"
+#include "render/sky_box_pass.h"
 #include "render/view_frustum.h"
 #include "render/visible_part.h"
 #include "scene/actor.h"
@@ -64,14 +65,17 @@ std::uint32_t FallbackRenderer::init(RenderContext* new_context) {
 
 void FallbackRenderer::render(float dt) {
     if (device() == nullptr) return;
-    update_cloth();
-    set_up_frame();
-    update_particles(dt);
-    draw_sky();
-    draw_cloth();
-    draw_scene();
+    in_span("cloth", [&] { update_cloth(); });
+    in_span("clear", [&] { set_up_frame(); });
+    in_span("particles", [&] { update_particles(dt); });
+    set_sky_states();
+    in_span("cloth", [&] { draw_cloth(); });
+    in_span("scene", [&] { draw_scene(); });
+    // Behind the scene: nothing this path draws before it blends.
+    in_span("sky box", [&] { draw_sky(); });
     device()->set_render_state(gpu::RenderState::FOGENABLE, 0);
-    if (features->particle_effects_on && particles) particles->draw();
+    if (features->particle_effects_on && particles)
+        in_span("particles", [&] { particles->draw(); });
 }
 
 void FallbackRenderer::update_particles(float dt) {
@@ -113,11 +117,18 @@ void FallbackRenderer::set_up_frame() {
     d->set_texture_stage_state(1, gpu::TextureStageState::COLOROP, gpu::TOP_DISABLE);
 }
 
-void FallbackRenderer::draw_sky() {
+void FallbackRenderer::set_sky_states() {
     gpu::Device* d = device();
     d->set_render_state(gpu::RenderState::FOGENABLE, 0);
     d->set_render_state(gpu::RenderState::SPECULARENABLE, 0);
-    context->device->draw_sky_box(context->sky_box, active_camera());
+}
+
+void FallbackRenderer::draw_sky() {
+    gpu::Device& d = *device();
+    // The passes after the sky expect the states the scene left, not the sky's.
+    const gpu::DeviceState scene_states = d.state();
+    draw_at_far_plane(d, [&] { context->device->draw_sky_box(context->sky_box, active_camera()); });
+    d.apply_state(scene_states);
 }
 
 void FallbackRenderer::set_scene_states() {

@@ -23,6 +23,9 @@ public:
     void update_cloth();
     void set_up_frame();
     void update_particles(float dt);
+    // No fog and no specular light for the sky, the cloth and the scene.
+    void set_sky_states();
+    // The sky box behind what the scene drew.
     void draw_sky();
     void draw_cloth();
     void draw_scene();

@@ -103,4 +103,5 @@ private:
     gpu::EffectHandle lighting_techniques[HL_TECHNIQUE_COUNT] = {};
     // Set when begin_scene_target redirected drawing off screen this frame.
     bool scene_target_bound = false;
+    bool sky_drawn = false;  // in this frame
 };

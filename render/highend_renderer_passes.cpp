@@ -40,17 +40,22 @@ void walk_scene(const ViewFrustum& frustum, Draw&& draw, bool mark_drawn = false
 void HighendRenderer::render(float dt) {
     if (device() == nullptr) return;
     frame_dt = dt;
-    begin_scene_target();
-    render_shadow_map();
-    if (features->particle_effects_on && particles) particles->update(dt);
-    render_sky_box();
-    if (features->soft_shadows_on && features->shadow_map_on)
-        render_scene_soft_shadows();
-    else
-        render_scene();
-    if (features->particle_effects_on && particles) particles->draw();
-    render_bloom();
-    compose_to_back_buffer();
+    const bool with_particles = features->particle_effects_on && particles;
+    in_span("clear", [&] { begin_scene_target(); });
+    in_span("shadow map", [&] { render_shadow_map(); });
+    if (with_particles) in_span("particles", [&] { particles->update(dt); });
+    // The sky goes behind the opaque scene, before whatever blends with it.
+    sky_drawn = false;
+    in_span("lit scene", [&] {
+        if (features->soft_shadows_on && features->shadow_map_on)
+            render_scene_soft_shadows();
+        else
+            render_scene();
+    });
+    if (!sky_drawn) in_span("sky box", [&] { render_sky_box(); });
+    if (with_particles) in_span("particles", [&] { particles->draw(); });
+    in_span("bloom", [&] { render_bloom(); });
+    in_span("composite", [&] { compose_to_back_buffer(); });
 }
 
 void HighendRenderer::begin_scene_target() {
@@ -103,7 +108,7 @@ void HighendRenderer::render_shadow_map() {
     gpu::Ref<gpu::Surface> depth = sm.shadow_depth_texture->get_surface_level(0);
     gpu::Ref<gpu::Surface> saved_target, saved_depth;
     // Depth only, into the depth texture: this path has no float-target fallback.
-    begin_shadow_pass(d, sm.depth_bias, sm.slope_scale_bias, SHADOW_MAP_SIZE, &saved_target,
+    begin_shadow_pass(d, sm.depth_bias, sm.slope_scale_bias, sm.map_size, &saved_target,
                       &saved_depth, colour.get(), depth.get(), true);
     frustum->build(&light_camera);
     const Matrix4 view_projection =
@@ -126,6 +131,7 @@ void HighendRenderer::render_shadow_map() {
 }
 
 void HighendRenderer::render_sky_box() {
+    sky_drawn = true;
     draw_sky_box(*device(), main_lighting.get(), active_camera(),
                  context != nullptr ? context->sky_box : nullptr);
 }
@@ -133,9 +139,11 @@ void HighendRenderer::render_sky_box() {
 PassMatrices HighendRenderer::lighting_pass(Camera& camera, bool drift_clouds) {
     if (drift_clouds) soft_scene_cloud_offset += frame_dt * CLOUD_DRIFT_SPEED;
     if (!shadow_map)
-        return make_pass_matrices(camera, nullptr, nullptr, nullptr, soft_scene_cloud_offset);
+        return make_pass_matrices(camera, nullptr, nullptr, nullptr, SHADOW_MAP_SIZE,
+                                  soft_scene_cloud_offset);
     return make_pass_matrices(camera, shadow_map->texture_bias, shadow_map->light_camera.get(),
-                              shadow_map->cloud_camera.get(), soft_scene_cloud_offset);
+                              shadow_map->cloud_camera.get(), shadow_map->map_size,
+                              soft_scene_cloud_offset);
 }
 
 void HighendRenderer::render_scene() {
@@ -190,6 +198,9 @@ void HighendRenderer::render_scene_soft_shadows() {
         // Each pass drifts the clouds on once more.
         const PassMatrices pass = lighting_pass(*camera, true);
         walk_scene(*frustum, [&](const VisiblePart& part) {
+            if (!sky_drawn && draws_see_through(part))
+                draw_sky_within_pass(d, e, p,
+                                     [&] { in_span("sky box", [&] { render_sky_box(); }); });
             set_part_matrices(e, ml, light->direction, *part.world, part.scale, pass);
             draw_lit_materials(d, ml, material_table, part);
         });

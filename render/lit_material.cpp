@@ -116,14 +116,26 @@ void draw_lit_materials(gpu::Device& d, const MainLightingEffect& ml, const Mate
     }
 }
 
+bool draws_see_through(const VisiblePart& part) {
+    const ModelHandle& model = *part.entry->model;
+    if (model.material_type_ids == nullptr) return false;
+    for (std::uint32_t m = 0; m < model.material_count; ++m) {
+        const std::uint32_t id = model.material_type_ids[m];
+        if (id == MATERIAL_AIRBALL || id == MATERIAL_PLASTIC) return true;
+    }
+    return false;
+}
+
 PassMatrices make_pass_matrices(Camera& camera, float* texture_bias, Camera* light_camera,
-                                Camera* cloud_camera, float cloud_offset) {
+                                Camera* cloud_camera, std::uint32_t shadow_map_size,
+                                float cloud_offset) {
     PassMatrices pass;
     pass.view = camera.get_view_matrix();
     pass.projection = camera.get_projection_matrix();
     pass.eye = object_position(camera);
     if (texture_bias != nullptr) {
-        shadow_texture_matrix(texture_bias, &pass.shadow, light_camera, SHADOW_MAP_SIZE);
+        shadow_texture_matrix(texture_bias, &pass.shadow, light_camera,
+                              static_cast<int>(shadow_map_size));
         shadow_texture_matrix(texture_bias, &pass.cloud, cloud_camera, CLOUD_MAP_SIZE);
     }
     matrix4_translation(&pass.cloud_translation, cloud_offset, 0.0f, 0.0f);

@@ -31,9 +31,11 @@ constexpr float CLOUD_DRIFT_SPEED = 0.5f;
 
 // The camera's matrices and eye for one lighting pass, the shadow and cloud
 // projections of the light cameras (left as they are without a
-// `texture_bias`) and the clouds' drift to `cloud_offset`.
+// `texture_bias`; the shadow map `shadow_map_size` texels square) and the
+// clouds' drift to `cloud_offset`.
 PassMatrices make_pass_matrices(Camera& camera, float* texture_bias, Camera* light_camera,
-                                Camera* cloud_camera, float cloud_offset);
+                                Camera* cloud_camera, std::uint32_t shadow_map_size,
+                                float cloud_offset);
 
 // The part's transforms, and the light (and the mirrored fill light, when
 // the effect has one) and the eye in the part's object space.
@@ -47,3 +49,7 @@ void set_part_matrices(gpu::Effect& effect, const MainLightingEffect& lighting,
 // see-through ball, back faces first.
 void draw_lit_materials(gpu::Device& device, const MainLightingEffect& lighting,
                         const MaterialLighting* table, const VisiblePart& part);
+
+// True when draw_lit_materials blends the part with what is behind it (it has
+// a plastic or air-ball material).
+bool draws_see_through(const VisiblePart& part);

@@ -71,7 +71,8 @@ public:
     std::uint32_t draw_text_panel(TextPanel* panel);
     void draw_debug_text(TextPanel* panel);
     void draw_console_text(TextPanel* panel);
-    void draw_panel_images(TextPanel* panel);
+    // `layers` 2 shows the images as two blended draws of them would, in one draw.
+    void draw_panel_images(TextPanel* panel, std::uint32_t layers = 1);
 
     std::uint32_t create_debug_lines(std::uint32_t lines);
     std::uint32_t fill_debug_lines(const DebugLineList* list, std::uint32_t first,

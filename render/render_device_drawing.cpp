@@ -103,7 +103,11 @@ std::uint32_t RenderDevice::draw_sky_box(SkyBoxHandle* sky_box, EngineObject* ca
 
 std::uint32_t RenderDevice::draw_text_panel(TextPanel* panel) {
     if (panel == nullptr) return RESULT_FAIL;
-    draw_panel_images(panel);
+    // A visible sprite panel shows its images twice over: one draw with the
+    // alpha of two blended draws shows the same at half the cost, and the
+    // menus' images cover most of the screen.
+    const bool twice = panel->visible && panel->kind == TEXT_PANEL_SPRITE;
+    draw_panel_images(panel, twice ? 2 : 1);
     if (!panel->visible) return RESULT_OK;
     switch (panel->kind) {
         case TEXT_PANEL_DEBUG:
@@ -111,9 +115,6 @@ std::uint32_t RenderDevice::draw_text_panel(TextPanel* panel) {
             break;
         case TEXT_PANEL_CONSOLE:
             draw_console_text(panel);
-            break;
-        case TEXT_PANEL_SPRITE:
-            draw_panel_images(panel);
             break;
         default:
             break;
@@ -138,12 +139,21 @@ void RenderDevice::draw_panel_text(TextPanel* panel, gpu::Color colour) {
     }
 }
 
-void RenderDevice::draw_panel_images(TextPanel* panel) {
+void RenderDevice::draw_panel_images(TextPanel* panel, std::uint32_t layers) {
     if (!gui_sprite || panel == nullptr || !device) return;
     if (!gui_sprite->begin(gpu::SPRITE_ALPHABLEND)) return;
     device->set_render_state(gpu::RenderState::ALPHABLENDENABLE, 1);
     device->set_render_state(gpu::RenderState::SRCBLEND, gpu::BLEND_SRCALPHA);
     device->set_render_state(gpu::RenderState::DESTBLEND, gpu::BLEND_INVSRCALPHA);
+    if (layers == 2) {
+        // Two blends of colour c at alpha a leave c.a(2 - a) + d(1 - a)^2 over
+        // d: one blend at alpha a + a - a.a, the smooth add of a to itself.
+        device->set_texture_stage_state(1, gpu::TextureStageState::COLOROP, gpu::TOP_SELECTARG1);
+        device->set_texture_stage_state(1, gpu::TextureStageState::COLORARG1, gpu::TA_CURRENT);
+        device->set_texture_stage_state(1, gpu::TextureStageState::ALPHAOP, gpu::TOP_ADDSMOOTH);
+        device->set_texture_stage_state(1, gpu::TextureStageState::ALPHAARG1, gpu::TA_CURRENT);
+        device->set_texture_stage_state(1, gpu::TextureStageState::ALPHAARG2, gpu::TA_CURRENT);
+    }
     // Panel images are laid out on a 1600 x 1200 screen and scaled to the back buffer.
     gui_sprite->set_transform(
         gpu_scaling(static_cast<float>(back_buffer_width) / TEXT_PANEL_IMAGE_SPACE_WIDTH,

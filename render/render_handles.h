@@ -22,6 +22,8 @@ public:
     ~RenderModelHandle() override;
 
     gpu::Ref<gpu::Mesh> mesh;
+    // The mesh encloses volumes, its front faces outward (gpu::is_closed_surface).
+    bool closed_surface = false;
 };
 
 // Face order: up, front, right, back, left, down; subset i of the cube draws face i.
@@ -35,4 +37,6 @@ public:
 
 // The mesh of a model handle, null for a handle that is not ours or has none.
 gpu::Mesh* model_mesh(const ModelHandle* model);
+// Whether a model handle of ours has a closed surface; false for any other.
+bool model_closed_surface(const ModelHandle* model);
 gpu::Texture* handle_texture(const TextureHandle* handle);

@@ -103,6 +103,18 @@ std::uint32_t RenderInterface::init(Kernel* kernel) {
     return RESULT_OK;
 }
 
+std::uint32_t RenderInterface::use_render_path(std::uint32_t path) {
+    std::unique_ptr<Renderer> next = make_renderer(path);
+    if (!context || context->device == nullptr || !next) return RESULT_FAIL;
+    // The old renderer goes first: its particle library lets go of the effects.
+    renderer.reset();
+    renderer = std::move(next);
+    render_path = path;
+    renderer->init(context.get());
+    renderer->define_particle_effects();
+    return RESULT_OK;
+}
+
 std::uint32_t RenderInterface::define_particle_effects() {
     if (renderer) renderer->define_particle_effects();
     return RESULT_OK;
@@ -118,8 +130,16 @@ void RenderInterface::render(float dt) {
     RenderDevice& device = *context->device;
     device.begin_frame(dt);
     renderer->render(dt);
-    for (TextPanel* panel : panels) device.draw_text_panel(panel);
-    draw_debug_lines();
+    gpu::Device& d = *device.get_device();
+    {
+        const gpu::EventScope span(d, "panels");
+        for (TextPanel* panel : panels) device.draw_text_panel(panel);
+    }
+    {
+        const gpu::EventScope span(d, "debug lines");
+        draw_debug_lines();
+    }
+    const gpu::EventScope span(d, "present");
     device.end_frame();
     ++frame_count;
     take_screenshot();

@@ -46,6 +46,12 @@ public:
 
     // Where "settings.cfg" is read; the working folder unless a test moves it.
     static void set_settings_path(const std::string& path);
+    // After init, draws with the renderer of `path` as if init had chosen it
+    // (benchmarks measure the high-end path, which the device check never
+    // chooses). Before a level loads: the particle effects go with the
+    // renderer they were made for. RESULT_FAIL without a device or for a path
+    // without a renderer.
+    std::uint32_t use_render_path(std::uint32_t path);
 
 private:
     void draw_debug_lines();

@@ -6,6 +6,7 @@
 
 #include "backend/gpu/font.h"
 #include "backend/gpu/mesh.h"
+#include "backend/gpu/mesh_topology.h"
 #include "kernel/data_file.h"
 #include "kernel/interfaces.h"
 #include "kernel/log.h"
@@ -216,6 +217,7 @@ std::uint32_t RenderResourceFactory::load_model(ModelRecord* request) {
     const auto count = static_cast<std::uint32_t>(materials.size());
     handle->material_count = count;
     handle->mesh = mesh;
+    handle->closed_surface = gpu::is_closed_surface(*mesh);
     handle->material_type_ids = new std::uint32_t[count]();
     handle->diffuse = new TextureHandle*[count]();
     // Normal maps only for the shader paths; the fixed-function path never reads them.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "backend/gpu/device.h"
 #include "kernel/module_interface.h"
 
 class Camera;
@@ -14,10 +15,6 @@ class RenderDevice;
 class RenderResourceFactory;
 class SkyBoxHandle;
 class ViewFrustum;
-
-namespace gpu {
-class Device;
-}
 
 constexpr std::uint32_t RENDER_PATH_FALLBACK = 0;
 constexpr std::uint32_t RENDER_PATH_DEFAULT = 1;
@@ -83,6 +80,13 @@ protected:
     void set_scene_states();
     // Depth testing and writing on, and the frustum culled against `camera`.
     void begin_depth_tested_view(Camera& camera);
+    // Runs `pass` as a named span of the device's work, which profilers
+    // measure apart.
+    template <class Pass>
+    void in_span(const char* name, Pass&& pass) {
+        const gpu::EventScope span(*device(), name);
+        pass();
+    }
 
     RenderContext* context = nullptr;
     std::unique_ptr<RenderFeatures> features;

@@ -50,6 +50,9 @@ void draw_shadow_caster(gpu::Device& device, gpu::Effect& effect, gpu::EffectHan
     matrix4_multiply(&wvp, &world, &view_projection);
     effect.set_matrix(wvp_mtx, to_gpu(wvp));
     effect.commit_changes();
+    device.set_render_state(gpu::RenderState::CULLMODE, model_closed_surface(part.entry->model)
+                                                            ? gpu::CULL_CCW
+                                                            : gpu::CULL_NONE);
     for (std::uint32_t m = 0; m < part.entry->model->material_count; ++m)
         part.mesh->draw_subset(device, m);
 }

@@ -27,6 +27,11 @@ void end_shadow_pass(gpu::Device& device, std::uint32_t width, std::uint32_t hei
                      gpu::Ref<gpu::Surface>* saved_target, gpu::Ref<gpu::Surface>* saved_depth);
 
 // One caster in the shadow pass: every material of the part with its
-// world-view-projection on `wvp_mtx`, inside the effect's current pass.
+// world-view-projection on `wvp_mtx`, inside the effect's current pass. The
+// map keeps the surface nearest the light, which for a closed model is one of
+// its faces toward the light: those models cast with their back faces culled
+// (a back face within the depth bias of the face before it could have come
+// out nearer, which only moves the depth stored by less than the bias); open
+// ones cast with both faces, as the pass's technique draws them.
 void draw_shadow_caster(gpu::Device& device, gpu::Effect& effect, gpu::EffectHandle wvp_mtx,
                         const VisiblePart& part, const Matrix4& view_projection);

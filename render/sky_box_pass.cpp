@@ -22,14 +22,16 @@ void draw_sky_box(gpu::Device& d, MainLightingEffect* ml, Camera* camera, SkyBox
     e.set_matrix(ml->params[ML_WVP_MTX], to_gpu(wvp));
     std::uint32_t passes = 0;
     if (!e.begin(&passes, 0)) return;
-    for (std::uint32_t p = 0; p < passes; ++p) {
-        e.begin_pass(p);
-        for (std::uint32_t face = 0; face < RenderSkyBoxHandle::FACE_COUNT; ++face) {
-            d.set_texture(0, sky->faces[face].get());
-            d.set_texture(1, sky->alpha[face].get());
-            sky->cube->draw_subset(d, face);
+    draw_at_far_plane(d, [&] {
+        for (std::uint32_t p = 0; p < passes; ++p) {
+            e.begin_pass(p);
+            for (std::uint32_t face = 0; face < RenderSkyBoxHandle::FACE_COUNT; ++face) {
+                d.set_texture(0, sky->faces[face].get());
+                d.set_texture(1, sky->alpha[face].get());
+                sky->cube->draw_subset(d, face);
+            }
+            e.end_pass();
         }
-        e.end_pass();
-    }
+    });
     e.end();
 }

@@ -21,7 +21,9 @@
 //    (depth textures sample as shadow-map comparisons), depth-stencil
 //    surfaces, the back buffer; switching render target and depth surface
 //    (which resets the viewport to the target);
-//  - read-back of any colour surface, for screenshots and tests.
+//  - read-back of any colour surface, for screenshots and tests;
+//  - named spans of work (Direct3D's performance events) and a profiler
+//    that measures them (frame_profiler.h).
 // Two devices implement it: the OpenGL device (create_device) and the
 // recording device (recording_device.h), which draws nothing and keeps
 // every call for tests of render logic.
@@ -31,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/gpu/frame_profiler.h"
 #include "backend/gpu/image.h"
 #include "backend/gpu/ref.h"
 #include "backend/gpu/resources.h"
@@ -89,6 +92,14 @@ struct DeviceOptions {
   PresentParams present;
   bool hardware_vertex_processing = true;
   DeviceLimits limits;
+  // The fixed-function pipeline runs a program made for the state of each
+  // draw; false runs one general program for every state instead (tests show
+  // the two draw alike).
+  bool specialise_fixed_function = true;
+  // The back buffer is the window's own framebuffer, so a frame is shown as
+  // drawn; true draws it off screen and copies it to the window at present
+  // instead (tests show the two alike).
+  bool present_through_copy = false;
 };
 
 class Device : public RefCounted {
@@ -198,6 +209,26 @@ class Device : public RefCounted {
   virtual bool read_surface(Surface& surface, Image& out) = 0;
   // Float read-back (r, g, b, a per texel) for float targets.
   virtual bool read_surface_floats(Surface& surface, std::vector<float>& rgba) = 0;
+
+  // ---- spans of work, named for profilers; they nest, and the innermost
+  // open span owns the work. Without a profiler they cost next to nothing.
+  virtual void begin_event(const char* name) = 0;
+  virtual void end_event() = 0;
+  // Measures every span from now on (null stops); the profiler must outlive
+  // its use here.
+  virtual void set_profiler(FrameProfiler* profiler) = 0;
+};
+
+// Opens a span for the life of the scope.
+class EventScope {
+ public:
+  EventScope(Device& device, const char* name) : device_(device) { device_.begin_event(name); }
+  ~EventScope() { device_.end_event(); }
+  EventScope(const EventScope&) = delete;
+  EventScope& operator=(const EventScope&) = delete;
+
+ private:
+  Device& device_;
 };
 
 // The OpenGL device; null (with a message on standard error) when no

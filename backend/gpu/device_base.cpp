@@ -140,21 +140,29 @@ bool DeviceBase::reset(const PresentParams& params) {
 bool DeviceBase::make_back_buffer(std::uint32_t width, std::uint32_t height) {
   width = std::max(1u, width);
   height = std::max(1u, height);
-  Ref<Texture> colour =
-      create_texture(width, height, 1, USAGE_RENDERTARGET, Format::A8R8G8B8, Pool::DEFAULT);
-  Ref<Surface> depth = create_depth_stencil_surface(width, height, Format::D24S8);
-  if (!colour || !depth) {
+  Ref<Surface> colour, depth;
+  if (!create_back_buffer(width, height, colour, depth)) {
     report_error("cannot make a %ux%u back buffer", width, height);
     return false;
   }
   back_width_ = width;
   back_height_ = height;
-  back_buffer_ = colour->get_surface_level(0);
+  back_buffer_ = colour;
   auto_depth_ = depth;
   target_ = back_buffer_;
   depth_ = auto_depth_;
   state_.viewport = Viewport{0, 0, width, height, 0.0f, 1.0f};
   targets_changed();
+  return true;
+}
+
+bool DeviceBase::create_back_buffer(std::uint32_t width, std::uint32_t height, Ref<Surface>& colour,
+                                    Ref<Surface>& depth) {
+  Ref<Texture> target =
+      create_texture(width, height, 1, USAGE_RENDERTARGET, Format::A8R8G8B8, Pool::DEFAULT);
+  depth = create_depth_stencil_surface(width, height, Format::D24S8);
+  if (!target || !depth) return false;
+  colour = target->get_surface_level(0);
   return true;
 }
 
@@ -316,7 +324,9 @@ bool DeviceBase::check_and_submit(DrawCall& call, bool indexed) {
       return false;
     if (indexed && call.user_indices == nullptr) return false;
   }
-  return submit_draw(call);
+  if (!submit_draw(call)) return false;
+  if (profiler_ != nullptr) profiler_->count_draw(call.primitive_count);
+  return true;
 }
 
 bool DeviceBase::draw_primitive(PrimitiveType type, std::uint32_t start_vertex,
@@ -427,6 +437,7 @@ Ref<VertexDeclaration> DeviceBase::create_vertex_declaration(
 bool DeviceBase::set_render_target(std::uint32_t index, Surface* surface) {
   if (index != 0) return surface == nullptr;  // one target only
   if (surface == nullptr || (surface->usage() & USAGE_RENDERTARGET) == 0) return false;
+  if (profiler_ != nullptr && surface != target_.get()) profiler_->count_target_switch();
   target_ = Ref<Surface>::share(surface);
   // Binding a target shows all of it, as the render code expects.
   state_.viewport = Viewport{0, 0, surface->width(), surface->height(), 0.0f, 1.0f};
@@ -441,6 +452,31 @@ Ref<Surface> DeviceBase::get_render_target(std::uint32_t index) const {
 void DeviceBase::set_depth_stencil_surface(Surface* surface) {
   depth_ = Ref<Surface>::share(surface);
   targets_changed();
+}
+
+void DeviceBase::begin_event(const char* name) {
+  events_.push_back(name);
+  if (profiler_ != nullptr) switch_profiled_span();
+}
+
+void DeviceBase::end_event() {
+  if (events_.empty()) return;
+  events_.pop_back();
+  if (profiler_ != nullptr) switch_profiled_span();
+}
+
+void DeviceBase::set_profiler(FrameProfiler* profiler) {
+  if (profiler_ != nullptr) profiler_->close(end_sample_count());
+  profiler_ = profiler;
+  if (profiler_ == nullptr) return;
+  profiler_->open(events_.empty() ? UNMARKED_SPAN : events_.back());
+  begin_sample_count();
+}
+
+void DeviceBase::switch_profiled_span() {
+  profiler_->close(end_sample_count());
+  profiler_->open(events_.empty() ? UNMARKED_SPAN : events_.back());
+  begin_sample_count();
 }
 
 }  // namespace detail

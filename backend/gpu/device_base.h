@@ -100,6 +100,10 @@ class DeviceBase : public Device {
   Ref<Surface> get_depth_stencil_surface() const override { return depth_; }
   Ref<Surface> get_back_buffer() const override { return back_buffer_; }
 
+  void begin_event(const char* name) override;
+  void end_event() override;
+  void set_profiler(FrameProfiler* profiler) override;
+
  protected:
   // The draw's vertex layout: the declaration, else the one made from the FVF.
   const VertexDeclaration* current_declaration() const;
@@ -119,6 +123,14 @@ class DeviceBase : public Device {
   virtual bool submit_draw(const DrawCall& call) = 0;
   virtual void targets_changed() {}
   virtual bool resize_window_surface(std::uint32_t& width, std::uint32_t& height);
+  // The back buffer and its depth surface; by default an off-screen target and
+  // a depth surface like any other.
+  virtual bool create_back_buffer(std::uint32_t width, std::uint32_t height, Ref<Surface>& colour,
+                                  Ref<Surface>& depth);
+  // Profiling: a span starts counting samples; its end waits for the GPU to
+  // finish what the span asked of it and answers the samples that passed.
+  virtual void begin_sample_count() {}
+  virtual std::uint64_t end_sample_count() { return 0; }
 
   Caps caps_;
   DeviceLimits limits_;
@@ -130,6 +142,10 @@ class DeviceBase : public Device {
 
  private:
   bool check_and_submit(DrawCall& call, bool indexed);
+  // Closes the profiler's open span and opens one for the innermost event.
+  void switch_profiled_span();
+  std::vector<const char*> events_;
+  FrameProfiler* profiler_ = nullptr;
   Ref<VertexDeclaration> fvf_declaration_;
   Ref<Surface> target_;
   Ref<Surface> depth_;

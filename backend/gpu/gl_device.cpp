@@ -12,20 +12,45 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 
 #include "backend/gpu/device_base.h"
 #include "backend/gpu/gl_context.h"
 #include "backend/gpu/gl_shaders.h"
+#include "backend/gpu/gl_state_cache.h"
 
 namespace gpu {
 namespace {
 
 using detail::DrawCall;
 
+// A software rasteriser filters with plain trilinear filtering: on llvmpipe
+// anisotropic filtering took 44% of the lit scene pass at eight samples and
+// still 35% at two; without it floors seen at a slant blur a little sooner.
+constexpr std::uint32_t SOFTWARE_MAX_ANISOTROPY = 1;
+
+// Renderer names of Mesa's software rasterisers.
+bool is_software_renderer(const char* name) {
+  if (name == nullptr) return false;
+  const std::string_view n(name);
+  return n.find("llvmpipe") != n.npos || n.find("softpipe") != n.npos || n.find("swrast") != n.npos;
+}
+
 constexpr GLenum GL_CLIP_CONTROL_UPPER_LEFT = 0x8CA2;
+constexpr GLenum GL_CLIP_CONTROL_LOWER_LEFT = 0x8CA1;
+// What framebuffer_for answers for the window's own framebuffer (GL's name 0,
+// which it keeps for "none").
+constexpr GLuint WINDOW_FRAMEBUFFER = 0xFFFFFFFEu;
+
+// Read-backs of the window come bottom row first; surfaces are read top first.
+template <class T>
+void flip_rows(T* data, std::size_t row_length, std::size_t rows) {
+  for (std::size_t top = 0, bottom = rows; top + 1 < bottom; ++top, --bottom)
+    std::swap_ranges(data + top * row_length, data + (top + 1) * row_length,
+                     data + (bottom - 1) * row_length);
+}
 constexpr GLenum GL_CLIP_CONTROL_ZERO_TO_ONE = 0x935F;
-constexpr GLenum GL_TEXTURE_MAX_ANISOTROPY_KEY = 0x84FE;
 using ClipControlFn = void (*)(GLenum, GLenum);
 
 struct GlFormat {
@@ -258,6 +283,8 @@ struct LinkedProgram {
 class GlHost : public detail::ResourceHost {
  public:
   bool alive = true;
+  // The device's record of GL state, which binding and deleting here disturb.
+  detail::GlStateCache* cache = nullptr;
   std::map<std::uint64_t, GLuint> framebuffers;  // by attachment key
   std::unordered_map<GLuint, LinkedProgram> programs;
 
@@ -266,7 +293,7 @@ class GlHost : public detail::ResourceHost {
     const auto* data = t.level_data(level, face);
     GlFormat f;
     if (data == nullptr || !gl_format(t.format(), f)) return;
-    glBindTexture(texture_target(t), t.native);
+    cache->bind_texture(0, texture_target(t), t.native);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(face_target(t, face), static_cast<GLint>(level), 0, 0,
                     static_cast<GLsizei>(t.level_width(level)),
@@ -276,6 +303,8 @@ class GlHost : public detail::ResourceHost {
     if (!alive || t.native == 0) return;
     forget_framebuffers(t.native, false);
     glDeleteTextures(1, &t.native);
+    // GL unbinds it, and may give its name to the next texture made.
+    cache->forget();
   }
   void surface_destroyed(Surface& s) override {
     if (!alive || s.native == 0) return;
@@ -284,7 +313,7 @@ class GlHost : public detail::ResourceHost {
   }
   void buffer_changed(Buffer& b) override {
     if (!alive || b.native == 0) return;
-    glBindBuffer(GL_ARRAY_BUFFER, b.native);
+    cache->bind_array_buffer(b.native);
     // A whole new store each time: the driver need not wait for draws still
     // reading the old contents (what a discarding lock promised).
     glBufferData(GL_ARRAY_BUFFER, b.length(), b.data(),
@@ -293,11 +322,13 @@ class GlHost : public detail::ResourceHost {
   void buffer_destroyed(Buffer& b) override {
     if (!alive || b.native == 0) return;
     glDeleteBuffers(1, &b.native);
+    cache->forget();
   }
   void program_destroyed(Program& p) override {
     if (!alive || p.native == 0) return;
     programs.erase(p.native);
     glDeleteProgram(p.native);
+    cache->forget();
   }
 
   // Keys pack the colour texture name, level and face, and the depth name with
@@ -328,7 +359,11 @@ class GlDevice final : public detail::DeviceBase {
  public:
   GlDevice(const DeviceOptions& options)
       : DeviceBase(options.limits, options.hardware_vertex_processing),
-        host_(std::make_shared<GlHost>()) {}
+        host_(std::make_shared<GlHost>()),
+        specialise_fixed_function_(options.specialise_fixed_function),
+        window_back_buffer_(!options.present_through_copy) {
+    host_->cache = &gl_;
+  }
 
   ~GlDevice() override {
     if (!surface_.context) return;
@@ -339,14 +374,21 @@ class GlDevice final : public detail::DeviceBase {
     auto_depth_.reset();
     DeviceBase::set_depth_stencil_surface(nullptr);
     glDeleteProgram(fixed_program_);
+    for (auto& [key, program] : fixed_programs_) glDeleteProgram(program);
     glDeleteBuffers(1, &scratch_vertices_);
     glDeleteBuffers(1, &scratch_indices_);
     glDeleteVertexArrays(1, &vao_);
     glDeleteTextures(1, &white_);
     glDeleteSamplers(MAX_STAGES, samplers_);
+    release_stretch_target();
+    if (sample_query_ != 0) {
+      if (counting_samples_) glEndQuery(GL_SAMPLES_PASSED);
+      glDeleteQueries(1, &sample_query_);
+    }
     for (auto& [k, fbo] : host_->framebuffers) glDeleteFramebuffers(1, &fbo);
     host_->framebuffers.clear();
     host_->alive = false;
+    host_->cache = nullptr;
     detail::close_gl_surface(surface_);
   }
 
@@ -358,25 +400,27 @@ class GlDevice final : public detail::DeviceBase {
     if (!detail::open_gl_surface(options.window, int(options.present.width),
                                  int(options.present.height), surface_))
       return false;
-    auto clip_control =
-        reinterpret_cast<ClipControlFn>(SDL_GL_GetProcAddress("glClipControl"));
-    if (clip_control == nullptr) {
+    clip_control_ = reinterpret_cast<ClipControlFn>(SDL_GL_GetProcAddress("glClipControl"));
+    if (clip_control_ == nullptr) {
       report_error("the OpenGL driver lacks clip control");
       return false;
     }
-    clip_control(GL_CLIP_CONTROL_UPPER_LEFT, GL_CLIP_CONTROL_ZERO_TO_ONE);
-    // With an upper-left origin Direct3D's clockwise triangles stay clockwise.
+    face_window(false);
     glFrontFace(GL_CW);
     glEnable(GL_PROGRAM_POINT_SIZE);
-    // Upper-left clip origin turns windows rows over; lower-left point-sprite
-    // origin brings v = 0 back to the sprite's top.
-    glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
+    GLint double_buffered = 0;
+    glGetIntegerv(GL_DOUBLEBUFFER, &double_buffered);
+    window_double_buffered_ = double_buffered != 0;
     if (options.present.vsync)
       SDL_GL_SetSwapInterval(1);
     else
       SDL_GL_SetSwapInterval(0);  // may be refused; harmless
 
     if (!limits_.override_caps) {
+      caps_.software_rasterizer =
+          is_software_renderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+      if (caps_.software_rasterizer)
+        caps_.max_anisotropy = std::min(caps_.max_anisotropy, SOFTWARE_MAX_ANISOTROPY);
       GLint max_size = 0;
       glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
       caps_.max_texture_width = caps_.max_texture_height = std::uint32_t(std::max(max_size, 64));
@@ -390,14 +434,15 @@ class GlDevice final : public detail::DeviceBase {
     glGenBuffers(1, &scratch_indices_);
     glGenSamplers(MAX_STAGES, samplers_);
     glGenTextures(1, &white_);
-    glBindTexture(GL_TEXTURE_2D, white_);
+    gl_.bind_texture(0, GL_TEXTURE_2D, white_);
     const std::uint32_t white = 0xFFFFFFFFu;
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &white);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
 
     std::string errors;
-    fixed_program_ = link(detail::vertex_prelude() + detail::fixed_vertex_body(),
-                          detail::fragment_prelude(true) + detail::fixed_fragment_body(), errors);
+    fixed_program_ =
+        link(detail::vertex_prelude() + detail::fixed_vertex_source(nullptr),
+             detail::fragment_prelude(true) + detail::fixed_fragment_source(nullptr), errors);
     if (fixed_program_ == 0) {
       report_error("built-in program: %s", errors.c_str());
       return false;
@@ -411,13 +456,32 @@ class GlDevice final : public detail::DeviceBase {
 
   // ---- frame ---------------------------------------------------------------
 
+  bool begin_scene() override {
+    if (!DeviceBase::begin_scene()) return false;
+    if (window_back_buffer_) fit_window();
+    return true;
+  }
+
   bool present() override {
+    if (window_back_buffer_ && !stretching_) {
+      // A swap implies a flush, but the swap of an off-screen surface (SDL's
+      // off-screen driver, EGL pbuffers) does nothing. A software rasteriser
+      // then leaves frames undrawn, so it is made to finish each frame here,
+      // as a window's swap makes it to copy the frame out.
+      if (caps_.software_rasterizer)
+        glFinish();
+      else
+        glFlush();
+      SDL_GL_SwapWindow(static_cast<SDL_Window*>(surface_.window));
+      window_presented_ = true;
+      return true;
+    }
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(surface_.window), &dw, &dh);
-    GLuint source = framebuffer_for(back_buffer_.get(), nullptr);
+    GLuint source = stretching_ ? stretch_fbo_ : framebuffer_for(back_buffer_.get(), nullptr);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
+    gl_.enable(GL_SCISSOR_TEST, false);
     // Rows are stored top first; the window's first row is its bottom.
     glBlitFramebuffer(0, 0, GLint(back_width_), GLint(back_height_), 0, dh, dw, 0,
                       GL_COLOR_BUFFER_BIT, GL_LINEAR);
@@ -427,21 +491,24 @@ class GlDevice final : public detail::DeviceBase {
   }
 
   void clear(std::uint32_t flags, Color color, float z, std::uint32_t stencil) override {
-    if (!bind_targets()) return;
+    if (!bind_targets((flags & CLEAR_TARGET) != 0 ||
+                      state_.get(RenderState::COLORWRITEENABLE) != 0))
+      return;
     const Viewport& v = state_.viewport;
     // A clear covers the viewport and nothing else, whatever the write masks say.
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(GLint(v.x), GLint(v.y), GLsizei(v.width), GLsizei(v.height));
+    gl_.enable(GL_SCISSOR_TEST, true);
+    gl_.scissor(GLint(v.x), row(GLint(v.y), GLsizei(v.height)), GLsizei(v.width),
+                GLsizei(v.height));
     GLbitfield bits = 0;
     if ((flags & CLEAR_TARGET) != 0) {
       float c[4];
       colour_floats(color, c);
-      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      gl_.color_mask(0xF);
       glClearColor(c[0], c[1], c[2], c[3]);
       bits |= GL_COLOR_BUFFER_BIT;
     }
     if ((flags & CLEAR_ZBUFFER) != 0 && depth_surface() != nullptr) {
-      glDepthMask(GL_TRUE);
+      gl_.depth_mask(true);
       glClearDepth(std::clamp(z, 0.0f, 1.0f));
       bits |= GL_DEPTH_BUFFER_BIT;
     }
@@ -463,7 +530,7 @@ class GlDevice final : public detail::DeviceBase {
     }
     bool fixed_vertex = vertex_source.empty();
     std::string vs = detail::vertex_prelude() +
-                     (fixed_vertex ? std::string(detail::fixed_vertex_body()) : vertex_source);
+                     (fixed_vertex ? detail::fixed_vertex_source(nullptr) : vertex_source);
     std::string fs = detail::fragment_prelude(fixed_vertex) + fragment_source;
     std::string log;
     GLuint p = link(vs, fs, log);
@@ -488,6 +555,7 @@ class GlDevice final : public detail::DeviceBase {
     out.pixels.assign(std::size_t(out.width) * out.height, 0);
     glReadPixels(0, 0, GLsizei(out.width), GLsizei(out.height), GL_BGRA, GL_UNSIGNED_BYTE,
                  out.pixels.data());
+    if (is_window(&surface) && !stretching_) flip_rows(out.pixels.data(), out.width, out.height);
     return true;
   }
 
@@ -496,11 +564,27 @@ class GlDevice final : public detail::DeviceBase {
     rgba.assign(std::size_t(surface.width()) * surface.height() * 4, 0.0f);
     glReadPixels(0, 0, GLsizei(surface.width()), GLsizei(surface.height()), GL_RGBA, GL_FLOAT,
                  rgba.data());
+    if (is_window(&surface) && !stretching_)
+      flip_rows(rgba.data(), surface.width() * 4, surface.height());
     return true;
   }
 
  protected:
   std::shared_ptr<detail::ResourceHost> host() override { return host_; }
+
+  // The window's own framebuffer is the back buffer: what is drawn there is
+  // what the swap shows, with no copy between. Its colour and depth are
+  // surfaces without storage of ours.
+  bool create_back_buffer(std::uint32_t width, std::uint32_t height, Ref<Surface>& colour,
+                          Ref<Surface>& depth) override {
+    if (!window_back_buffer_) return DeviceBase::create_back_buffer(width, height, colour, depth);
+    colour = Ref<Surface>::adopt(
+        new Surface(host_, width, height, Format::A8R8G8B8, USAGE_RENDERTARGET));
+    depth =
+        Ref<Surface>::adopt(new Surface(host_, width, height, Format::D24S8, USAGE_DEPTHSTENCIL));
+    window_presented_ = false;
+    return true;
+  }
 
   bool resize_window_surface(std::uint32_t& width, std::uint32_t& height) override {
     auto* window = static_cast<SDL_Window*>(surface_.window);
@@ -519,7 +603,7 @@ class GlDevice final : public detail::DeviceBase {
     if (!gl_format(t.format(), f)) return false;
     GLenum target = texture_target(t);
     glGenTextures(1, &t.native);
-    glBindTexture(target, t.native);
+    gl_.bind_texture(0, target, t.native);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (std::uint32_t face = 0; face < t.face_count(); ++face)
       for (std::uint32_t l = 0; l < t.level_count(); ++l) {
@@ -559,38 +643,56 @@ class GlDevice final : public detail::DeviceBase {
 
   void targets_changed() override { bound_fbo_ = ~0u; }
 
+  void begin_sample_count() override {
+    if (sample_query_ == 0) glGenQueries(1, &sample_query_);
+    glBeginQuery(GL_SAMPLES_PASSED, sample_query_);
+    counting_samples_ = true;
+  }
+
+  std::uint64_t end_sample_count() override {
+    if (!counting_samples_) return 0;
+    glEndQuery(GL_SAMPLES_PASSED);
+    counting_samples_ = false;
+    // Waits for the span's work, so the CPU it takes is the span's.
+    glFinish();
+    GLuint64 samples = 0;
+    glGetQueryObjectui64v(sample_query_, GL_QUERY_RESULT, &samples);
+    return samples;
+  }
+
   bool submit_draw(const DrawCall& call) override {
-    if (!bind_targets()) return false;
+    if (!bind_targets(state_.get(RenderState::COLORWRITEENABLE) != 0)) return false;
     const VertexDeclaration& decl = *call.declaration;
     apply_render_states(call);
-    GLuint program = 0;
     Program* user = state_.program.get();
-    if (user != nullptr && user->native != 0)
-      program = user->native;
-    else
-      program = fixed_program_;
-    glUseProgram(program);
+    const bool user_program = user != nullptr && user->native != 0;
+    const bool uses_fixed_vertex = !user_program || user->uses_fixed_vertex_stage();
+    detail::FixedFunctionKey key;
+    if (uses_fixed_vertex) key = detail::fixed_function_key(state_, decl, call.type);
+    GLuint program = user_program ? user->native : fixed_program_for(key);
+    gl_.use_program(program);
     LinkedProgram& linked = host_->programs[program];
-    bool uses_fixed_vertex = program == fixed_program_ || user->uses_fixed_vertex_stage();
-    bool uses_fixed_fragment = program == fixed_program_;
-    set_fixed_uniforms(linked.fixed, decl, call, uses_fixed_vertex, uses_fixed_fragment);
-    if (user != nullptr && program == user->native) upload_user_uniforms(*user, linked);
+    set_fixed_uniforms(linked.fixed, key, call, uses_fixed_vertex, !user_program);
+    if (user_program) upload_user_uniforms(*user, linked);
     bind_textures();
 
     // Vertex input.
     std::uintptr_t base = 0;  // offset into the bound buffer
     GLsizei stride = 0;
+    GLuint buffer = 0;
     if (call.user_vertices != nullptr) {
-      glBindBuffer(GL_ARRAY_BUFFER, scratch_vertices_);
+      buffer = scratch_vertices_;
+      gl_.bind_array_buffer(scratch_vertices_);
       glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(call.max_vertex) * call.user_stride,
                    call.user_vertices, GL_STREAM_DRAW);
       stride = GLsizei(call.user_stride);
     } else {
-      glBindBuffer(GL_ARRAY_BUFFER, state_.stream->native);
+      buffer = state_.stream->native;
+      gl_.bind_array_buffer(state_.stream->native);
       base = state_.stream_offset;
       stride = GLsizei(state_.stream_stride);
     }
-    bind_attributes(decl, base, stride);
+    bind_attributes(decl, buffer, base, stride);
 
     GLenum mode = gl_primitive(call.type);
     switch (call.kind) {
@@ -622,6 +724,45 @@ class GlDevice final : public detail::DeviceBase {
   }
 
  private:
+  // Off-screen targets are stored top row first, drawn with an upper-left
+  // origin; the window's first row is its bottom, so it is drawn with GL's
+  // own lower-left origin. The origin turns GL's sense of facing with it, so
+  // Direct3D's clockwise triangles face front either way; the point-sprite
+  // origin follows, so that v = 0 stays the top of a sprite.
+  void face_window(bool window) {
+    if (facing_ == int(window)) return;
+    clip_control_(window ? GL_CLIP_CONTROL_LOWER_LEFT : GL_CLIP_CONTROL_UPPER_LEFT,
+                  GL_CLIP_CONTROL_ZERO_TO_ONE);
+    glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, window ? GL_UPPER_LEFT : GL_LOWER_LEFT);
+    facing_ = int(window);
+  }
+
+  // GL's y of a rectangle given by its top row in Direct3D's rows.
+  GLint row(GLint top, GLsizei height) const {
+    return facing_ == 1 ? GLint(back_height_) - top - height : top;
+  }
+
+  // The fixed-function program for a draw's choices, linked on first use.
+  GLuint fixed_program_for(const detail::FixedFunctionKey& key) {
+    if (!specialise_fixed_function_) return fixed_program_;
+    const detail::FixedFunctionKey canonical = detail::canonical(key);
+    auto found = fixed_programs_.find(canonical);
+    if (found != fixed_programs_.end()) return found->second;
+    std::string errors;
+    GLuint p =
+        link(detail::vertex_prelude() + detail::fixed_vertex_source(&canonical),
+             detail::fragment_prelude(true) + detail::fixed_fragment_source(&canonical), errors);
+    if (p == 0) {
+      // The general program computes the same; only slower.
+      report_error("fixed-function program: %s", errors.c_str());
+      p = fixed_program_;
+    } else {
+      host_->programs[p].fixed.find(p);
+    }
+    fixed_programs_.emplace(canonical, p);
+    return p;
+  }
+
   GLuint compile(GLenum type, const std::string& source, std::string& log) {
     GLuint s = glCreateShader(type);
     const char* text = source.c_str();
@@ -661,23 +802,95 @@ class GlDevice final : public detail::DeviceBase {
     return p;
   }
 
+  // A window whose framebuffer is not the back buffer's size (resized, or in
+  // a full-screen mode near the one asked for) has its frames drawn off
+  // screen at the back buffer's size and stretched to it at present, as a
+  // swap stretches a back buffer. Decided at the start of each frame.
+  void fit_window() {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(surface_.window), &dw, &dh);
+    const bool differs = dw != GLint(back_width_) || dh != GLint(back_height_);
+    if (differs && (stretch_width_ != back_width_ || stretch_height_ != back_height_))
+      make_stretch_target();
+    const bool stretch = differs && stretch_fbo_ != 0;
+    if (stretch != stretching_) targets_changed();
+    stretching_ = stretch;
+  }
+
+  void make_stretch_target() {
+    release_stretch_target();
+    glGenTextures(1, &stretch_colour_);
+    gl_.bind_texture(0, GL_TEXTURE_2D, stretch_colour_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(back_width_), GLsizei(back_height_), 0,
+                 GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glGenRenderbuffers(1, &stretch_depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, stretch_depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, GLsizei(back_width_),
+                          GLsizei(back_height_));
+    glGenFramebuffers(1, &stretch_fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, stretch_fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, stretch_colour_, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              stretch_depth_);
+    bound_fbo_ = stretch_fbo_;
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      report_error("cannot make a %ux%u frame to stretch to the window", back_width_, back_height_);
+      release_stretch_target();
+      return;
+    }
+    stretch_width_ = back_width_;
+    stretch_height_ = back_height_;
+  }
+
+  void release_stretch_target() {
+    if (stretch_fbo_ != 0) glDeleteFramebuffers(1, &stretch_fbo_);
+    if (stretch_depth_ != 0) glDeleteRenderbuffers(1, &stretch_depth_);
+    if (stretch_colour_ != 0) {
+      glDeleteTextures(1, &stretch_colour_);
+      gl_.forget();
+    }
+    stretch_fbo_ = stretch_depth_ = stretch_colour_ = 0;
+    stretch_width_ = stretch_height_ = 0;
+    bound_fbo_ = ~0u;
+  }
+
+  bool is_window(const Surface* s) const {
+    return window_back_buffer_ && s != nullptr &&
+           (s == back_buffer_.get() || s == auto_depth_.get());
+  }
+
+  // Null `colour` with a depth surface: a framebuffer of that depth alone. The
+  // window's colour is drawn with the window's depth or none; its depth cannot
+  // serve another target, which then draws without depth.
   GLuint framebuffer_for(Surface* colour, Surface* depth) {
-    if (colour == nullptr || colour->texture() == nullptr) return 0;
-    Texture& ct = *colour->texture();
+    if (is_window(colour) || (colour == nullptr && is_window(depth)))
+      return stretching_ ? stretch_fbo_ : WINDOW_FRAMEBUFFER;
+    if (is_window(depth)) depth = nullptr;
+    if (colour == nullptr && depth == nullptr) return 0;
+    if (colour != nullptr && colour->texture() == nullptr) return 0;
+    Texture* ct = colour != nullptr ? colour->texture() : nullptr;
     GLuint depth_name = 0;
     bool depth_rb = false;
     if (depth != nullptr) {
       depth_name = depth->texture() != nullptr ? depth->texture()->native : depth->native;
       depth_rb = depth->texture() == nullptr;
     }
-    std::uint64_t k = GlHost::key(ct.native, colour->level(), colour->face(), depth_name, depth_rb);
+    std::uint64_t k = ct != nullptr ? GlHost::key(ct->native, colour->level(), colour->face(),
+                                                  depth_name, depth_rb)
+                                    : GlHost::key(0, 0, 0, depth_name, depth_rb);
     auto it = host_->framebuffers.find(k);
     if (it != host_->framebuffers.end()) return it->second;
     GLuint fbo = 0;
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, face_target(ct, colour->face()),
-                           ct.native, GLint(colour->level()));
+    if (ct != nullptr) {
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, face_target(*ct, colour->face()),
+                             ct->native, GLint(colour->level()));
+    } else {
+      glDrawBuffer(GL_NONE);
+      glReadBuffer(GL_NONE);
+    }
     if (depth != nullptr) {
       GLenum attachment =
           has_stencil(depth->format()) ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
@@ -688,8 +901,9 @@ class GlDevice final : public detail::DeviceBase {
                                GLint(depth->level()));
     }
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-      report_error("render target %ux%u format %u cannot be drawn to", colour->width(),
-                   colour->height(), unsigned(colour->format()));
+      const Surface& s = colour != nullptr ? *colour : *depth;
+      report_error("render target %ux%u format %u cannot be drawn to", s.width(), s.height(),
+                   unsigned(s.format()));
       glDeleteFramebuffers(1, &fbo);
       return 0;
     }
@@ -701,6 +915,14 @@ class GlDevice final : public detail::DeviceBase {
   bool bind_for_reading(Surface& surface) {
     if (is_depth_format(surface.format()) || (surface.usage() & USAGE_RENDERTARGET) == 0)
       return false;
+    if (is_window(&surface) && !stretching_) {
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      bound_fbo_ = 0;
+      // After a swap a double-buffered window shows the frame in its front buffer.
+      glReadBuffer(window_presented_ && window_double_buffered_ ? GL_FRONT : GL_BACK);
+      glPixelStorei(GL_PACK_ALIGNMENT, 4);
+      return true;
+    }
     GLuint fbo = framebuffer_for(&surface, nullptr);
     if (fbo == 0) return false;
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
@@ -709,90 +931,91 @@ class GlDevice final : public detail::DeviceBase {
     return true;
   }
 
-  bool bind_targets() {
-    GLuint fbo = framebuffer_for(render_target(), depth_surface());
+  // `colour`: the work writes the colour target. A pass that writes depth
+  // alone (colour writes all masked off, as a shadow map's) leaves the colour
+  // target out of the framebuffer, so the driver neither keeps nor touches it.
+  bool bind_targets(bool colour) {
+    const bool depth_only = !colour && depth_surface() != nullptr;
+    GLuint fbo = depth_only ? framebuffer_for(nullptr, depth_surface())
+                            : framebuffer_for(render_target(), depth_surface());
     if (fbo == 0) return false;
+    const bool window = fbo == WINDOW_FRAMEBUFFER;
+    if (window) {
+      fbo = 0;
+      window_presented_ = false;
+    }
     if (fbo != bound_fbo_) {
       glBindFramebuffer(GL_FRAMEBUFFER, fbo);
       bound_fbo_ = fbo;
     }
+    face_window(window);
     const Viewport& v = state_.viewport;
-    glViewport(GLint(v.x), GLint(v.y), GLsizei(v.width), GLsizei(v.height));
-    glDepthRange(v.min_z, v.max_z);
+    gl_.viewport(GLint(v.x), row(GLint(v.y), GLsizei(v.height)), GLsizei(v.width),
+                 GLsizei(v.height));
+    gl_.depth_range(v.min_z, v.max_z);
     return true;
   }
 
   void apply_render_states(const DrawCall& call) {
     const DeviceState& s = state_;
     bool depth = depth_surface() != nullptr && s.get(RenderState::ZENABLE) != 0;
-    if (depth) {
-      glEnable(GL_DEPTH_TEST);
-      glDepthFunc(gl_compare(s.get(RenderState::ZFUNC)));
-    } else {
-      glDisable(GL_DEPTH_TEST);
-    }
-    glDepthMask(depth && s.get(RenderState::ZWRITEENABLE) != 0 ? GL_TRUE : GL_FALSE);
-    if (s.get(RenderState::ALPHABLENDENABLE) != 0) {
-      glEnable(GL_BLEND);
+    gl_.enable(GL_DEPTH_TEST, depth);
+    if (depth) gl_.depth_func(gl_compare(s.get(RenderState::ZFUNC)));
+    gl_.depth_mask(depth && s.get(RenderState::ZWRITEENABLE) != 0);
+    const bool blend = s.get(RenderState::ALPHABLENDENABLE) != 0;
+    gl_.enable(GL_BLEND, blend);
+    if (blend) {
       bool separate = s.get(RenderState::SEPARATEALPHABLENDENABLE) != 0;
       GLenum src = gl_blend(s.get(RenderState::SRCBLEND));
       GLenum dst = gl_blend(s.get(RenderState::DESTBLEND));
       GLenum op = gl_blend_op(s.get(RenderState::BLENDOP));
       if (separate) {
-        glBlendFuncSeparate(src, dst, gl_blend(s.get(RenderState::SRCBLENDALPHA)),
-                            gl_blend(s.get(RenderState::DESTBLENDALPHA)));
-        glBlendEquationSeparate(op, gl_blend_op(s.get(RenderState::BLENDOPALPHA)));
+        gl_.blend_func(src, dst, gl_blend(s.get(RenderState::SRCBLENDALPHA)),
+                       gl_blend(s.get(RenderState::DESTBLENDALPHA)));
+        gl_.blend_equation(op, gl_blend_op(s.get(RenderState::BLENDOPALPHA)));
       } else {
-        glBlendFunc(src, dst);
-        glBlendEquation(op);
+        gl_.blend_func(src, dst, src, dst);
+        gl_.blend_equation(op, op);
       }
-    } else {
-      glDisable(GL_BLEND);
     }
-    switch (s.get(RenderState::CULLMODE)) {
-      case CULL_CW:
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_FRONT);
-        break;
-      case CULL_CCW:
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        break;
-      default:
-        glDisable(GL_CULL_FACE);
-    }
+    const std::uint32_t cull = s.get(RenderState::CULLMODE);
+    gl_.enable(GL_CULL_FACE, cull == CULL_CW || cull == CULL_CCW);
+    if (cull == CULL_CW) gl_.cull_face(GL_FRONT);
+    if (cull == CULL_CCW) gl_.cull_face(GL_BACK);
     std::uint32_t fill = s.get(RenderState::FILLMODE);
-    glPolygonMode(GL_FRONT_AND_BACK,
-                  fill == FILL_WIREFRAME ? GL_LINE : fill == FILL_POINT ? GL_POINT : GL_FILL);
-    std::uint32_t mask = s.get(RenderState::COLORWRITEENABLE);
-    glColorMask((mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0);
+    gl_.polygon_mode(fill == FILL_WIREFRAME ? GL_LINE : fill == FILL_POINT ? GL_POINT : GL_FILL);
+    gl_.color_mask(s.get(RenderState::COLORWRITEENABLE));
     float bias = s.get_float(RenderState::DEPTHBIAS);
     float slope = s.get_float(RenderState::SLOPESCALEDEPTHBIAS);
-    if (is_polygon(call.type) && (bias != 0.0f || slope != 0.0f)) {
-      glEnable(GL_POLYGON_OFFSET_FILL);
-      glEnable(GL_POLYGON_OFFSET_LINE);
-      glEnable(GL_POLYGON_OFFSET_POINT);
-      // Direct3D's bias is in depth units; GL counts steps of the 24-bit buffer.
-      glPolygonOffset(slope, bias * 16777216.0f);
-    } else {
-      glDisable(GL_POLYGON_OFFSET_FILL);
-      glDisable(GL_POLYGON_OFFSET_LINE);
-      glDisable(GL_POLYGON_OFFSET_POINT);
+    const bool offset = is_polygon(call.type) && (bias != 0.0f || slope != 0.0f);
+    gl_.enable(GL_POLYGON_OFFSET_FILL, offset);
+    gl_.enable(GL_POLYGON_OFFSET_LINE, offset);
+    gl_.enable(GL_POLYGON_OFFSET_POINT, offset);
+    // Direct3D's bias is in depth units; GL counts steps of the 24-bit buffer.
+    if (offset) gl_.polygon_offset(slope, bias * 16777216.0f);
+    const bool scissor = s.get(RenderState::SCISSORTESTENABLE) != 0;
+    gl_.enable(GL_SCISSOR_TEST, scissor);
+    if (scissor) {
+      const GLsizei height = std::max(0, s.scissor.bottom - s.scissor.top);
+      gl_.scissor(s.scissor.left, row(s.scissor.top, height),
+                  std::max(0, s.scissor.right - s.scissor.left), height);
     }
-    if (s.get(RenderState::SCISSORTESTENABLE) != 0) {
-      glEnable(GL_SCISSOR_TEST);
-      glScissor(s.scissor.left, s.scissor.top, std::max(0, s.scissor.right - s.scissor.left),
-                std::max(0, s.scissor.bottom - s.scissor.top));
-    } else {
-      glDisable(GL_SCISSOR_TEST);
-    }
-    glDisable(GL_STENCIL_TEST);
+    gl_.enable(GL_STENCIL_TEST, false);
   }
 
-  void set_fixed_uniforms(const FixedLocations& u, const VertexDeclaration& decl,
+  // The built-in stages' uniforms: the values every program of them reads,
+  // and the choices that only the general program takes as uniforms (a
+  // program made for a key has them as constants, and no location for them).
+  void set_fixed_uniforms(const FixedLocations& u, const detail::FixedFunctionKey& k,
                           const DrawCall& call, bool vertex, bool fragment) {
     const DeviceState& s = state_;
     const Viewport& v = s.viewport;
+    auto flag = [](GLint location, std::uint32_t value) {
+      if (location >= 0) glUniform1i(location, GLint(value));
+    };
+    auto pair = [](GLint location, const std::uint32_t* value) {
+      if (location >= 0) glUniform2i(location, GLint(value[0]), GLint(value[1]));
+    };
     if (u.pixel_shift >= 0)
       glUniform2f(u.pixel_shift, 1.0f / float(std::max(1u, v.width)),
                   -1.0f / float(std::max(1u, v.height)));
@@ -800,25 +1023,20 @@ class GlDevice final : public detail::DeviceBase {
       glUniformMatrix4fv(u.world, 1, GL_FALSE, s.world.data());
       glUniformMatrix4fv(u.view, 1, GL_FALSE, s.view.data());
       glUniformMatrix4fv(u.proj, 1, GL_FALSE, s.projection.data());
-      bool pretransformed = decl.pretransformed();
-      glUniform1i(u.pretransformed, pretransformed);
       glUniform4f(u.viewport, float(v.x), float(v.y), float(std::max(1u, v.width)),
                   float(std::max(1u, v.height)));
-      // A layout without normals is drawn unlit (its colours stay visible).
-      bool lighting = !pretransformed && s.get(RenderState::LIGHTING) != 0 &&
-                      decl.has(DeclUsage::NORMAL);
-      glUniform1i(u.lighting, lighting);
-      glUniform1i(u.has_color0, decl.has(DeclUsage::COLOR, 0));
-      glUniform1i(u.has_color1, decl.has(DeclUsage::COLOR, 1));
-      glUniform1i(u.has_psize, decl.has(DeclUsage::PSIZE));
-      glUniform1i(u.colorvertex, s.get(RenderState::COLORVERTEX) != 0);
-      glUniform4i(u.sources, GLint(s.get(RenderState::DIFFUSEMATERIALSOURCE)),
-                  GLint(s.get(RenderState::SPECULARMATERIALSOURCE)),
-                  GLint(s.get(RenderState::AMBIENTMATERIALSOURCE)),
-                  GLint(s.get(RenderState::EMISSIVEMATERIALSOURCE)));
-      glUniform1i(u.specular_enable, s.get(RenderState::SPECULARENABLE) != 0);
-      if (lighting) upload_lighting(u);
-      glUniform1i(u.point_scale, s.get(RenderState::POINTSCALEENABLE) != 0);
+      flag(u.pretransformed, k.pretransformed);
+      flag(u.lighting, k.lighting);
+      flag(u.has_color0, k.has_color0);
+      flag(u.has_color1, k.has_color1);
+      flag(u.has_psize, k.has_psize);
+      flag(u.colorvertex, k.colorvertex);
+      if (u.sources >= 0)
+        glUniform4i(u.sources, GLint(k.sources[0]), GLint(k.sources[1]), GLint(k.sources[2]),
+                    GLint(k.sources[3]));
+      flag(u.specular_enable, k.specular_enable);
+      if (k.lighting != 0) upload_lighting(u, k);
+      flag(u.point_scale, k.point_scale);
       glUniform1f(u.point_size, s.get_float(RenderState::POINTSIZE));
       glUniform3f(u.point_abc, s.get_float(RenderState::POINTSCALE_A),
                   s.get_float(RenderState::POINTSCALE_B), s.get_float(RenderState::POINTSCALE_C));
@@ -827,38 +1045,31 @@ class GlDevice final : public detail::DeviceBase {
       // GL offsets no lines or points; the vertex stage moves them instead.
       glUniform1f(u.depth_bias,
                   is_polygon(call.type) ? 0.0f : s.get_float(RenderState::DEPTHBIAS));
-      glUniform2i(u.texcoord_index,
-                  GLint(s.stage[0][std::uint32_t(TextureStageState::TEXCOORDINDEX)] & 0xFFFF),
-                  GLint(s.stage[1][std::uint32_t(TextureStageState::TEXCOORDINDEX)] & 0xFFFF));
+      pair(u.texcoord_index, k.texcoord_index);
     }
     if (fragment) {
       glUniform1i(u.tex0, 0);
       glUniform1i(u.tex1, 1);
-      auto stage = [&](std::uint32_t i, TextureStageState t) {
-        return GLint(s.stage[i][std::uint32_t(t)]);
-      };
-      bool has0 = s.textures[0] && s.textures[0]->kind() == TextureKind::PLANE;
-      bool has1 = s.textures[1] && s.textures[1]->kind() == TextureKind::PLANE;
-      glUniform2i(u.has_texture, has0, has1);
-      glUniform2i(u.color_op, stage(0, TextureStageState::COLOROP), stage(1, TextureStageState::COLOROP));
-      glUniform2i(u.color_arg1, stage(0, TextureStageState::COLORARG1), stage(1, TextureStageState::COLORARG1));
-      glUniform2i(u.color_arg2, stage(0, TextureStageState::COLORARG2), stage(1, TextureStageState::COLORARG2));
-      glUniform2i(u.alpha_op, stage(0, TextureStageState::ALPHAOP), stage(1, TextureStageState::ALPHAOP));
-      glUniform2i(u.alpha_arg1, stage(0, TextureStageState::ALPHAARG1), stage(1, TextureStageState::ALPHAARG1));
-      glUniform2i(u.alpha_arg2, stage(0, TextureStageState::ALPHAARG2), stage(1, TextureStageState::ALPHAARG2));
+      if (u.has_texture >= 0)
+        glUniform2i(u.has_texture, GLint(k.has_texture[0]), GLint(k.has_texture[1]));
+      pair(u.color_op, k.color_op);
+      pair(u.color_arg1, k.color_arg1);
+      pair(u.color_arg2, k.color_arg2);
+      pair(u.alpha_op, k.alpha_op);
+      pair(u.alpha_arg1, k.alpha_arg1);
+      pair(u.alpha_arg2, k.alpha_arg2);
       float tf[4];
       colour_floats(s.get(RenderState::TEXTUREFACTOR), tf);
       glUniform4fv(u.tfactor, 1, tf);
-      glUniform1i(u.specular_add, s.get(RenderState::SPECULARENABLE) != 0);
-      glUniform1i(u.alpha_test, s.get(RenderState::ALPHATESTENABLE) != 0);
-      glUniform1i(u.alpha_func, GLint(s.get(RenderState::ALPHAFUNC)));
+      flag(u.specular_add, k.specular_add);
+      flag(u.alpha_test, k.alpha_test);
+      flag(u.alpha_func, k.alpha_func);
       glUniform1f(u.alpha_ref, float(s.get(RenderState::ALPHAREF) & 0xFF));
-      glUniform1i(u.point_sprite, call.type == PrimitiveType::POINTLIST &&
-                                      s.get(RenderState::POINTSPRITEENABLE) != 0);
+      flag(u.point_sprite, k.point_sprite);
     }
   }
 
-  void upload_lighting(const FixedLocations& u) {
+  void upload_lighting(const FixedLocations& u, const detail::FixedFunctionKey& k) {
     const DeviceState& s = state_;
     Matrix wv = multiply(s.world, s.view);
     Matrix inverse;
@@ -874,7 +1085,6 @@ class GlDevice final : public detail::DeviceBase {
     float ambient[4];
     colour_floats(s.get(RenderState::AMBIENT), ambient);
     glUniform4fv(u.global_ambient, 1, ambient);
-    GLint types[MAX_LIGHTS] = {};
     float diffuse[MAX_LIGHTS * 4] = {}, specular[MAX_LIGHTS * 4] = {}, amb[MAX_LIGHTS * 4] = {};
     float position[MAX_LIGHTS * 3] = {}, direction[MAX_LIGHTS * 3] = {};
     float attenuation[MAX_LIGHTS * 4] = {}, spot[MAX_LIGHTS * 4] = {};
@@ -882,7 +1092,6 @@ class GlDevice final : public detail::DeviceBase {
     for (std::uint32_t i = 0; i < MAX_LIGHTS; ++i) {
       if (!s.light_enabled[i]) continue;
       const Light& l = s.lights[i];
-      types[n] = GLint(l.type);
       auto put4 = [n](float* dst, const ColorValue& c) {
         dst[n * 4] = c.r; dst[n * 4 + 1] = c.g; dst[n * 4 + 2] = c.b; dst[n * 4 + 3] = c.a;
       };
@@ -901,8 +1110,12 @@ class GlDevice final : public detail::DeviceBase {
       spot[n * 4 + 2] = l.falloff;
       ++n;
     }
-    glUniform1i(u.light_count, n);
-    glUniform1iv(u.light_type, MAX_LIGHTS, types);
+    if (u.light_count >= 0) glUniform1i(u.light_count, GLint(k.light_count));
+    if (u.light_type >= 0) {
+      GLint types[MAX_LIGHTS] = {};
+      for (std::uint32_t i = 0; i < MAX_LIGHTS; ++i) types[i] = GLint(k.light_type[i]);
+      glUniform1iv(u.light_type, MAX_LIGHTS, types);
+    }
     glUniform4fv(u.light_diffuse, MAX_LIGHTS, diffuse);
     glUniform4fv(u.light_specular, MAX_LIGHTS, specular);
     glUniform4fv(u.light_ambient, MAX_LIGHTS, amb);
@@ -917,7 +1130,7 @@ class GlDevice final : public detail::DeviceBase {
     for (std::size_t i = 0; i < uniforms.size() && i < linked.uniform_locations.size(); ++i) {
       GLint loc = linked.uniform_locations[i];
       Uniform& u = uniforms[i];
-      if (loc < 0) continue;
+      if (loc < 0 || !u.dirty) continue;
       GLsizei n = GLsizei(u.array_size);
       switch (u.type) {
         case UniformType::FLOAT: glUniform1fv(loc, n, u.values.data()); break;
@@ -940,22 +1153,19 @@ class GlDevice final : public detail::DeviceBase {
   void bind_textures() {
     for (std::uint32_t i = 0; i < MAX_STAGES; ++i) {
       Texture* t = state_.textures[i].get();
-      glActiveTexture(GL_TEXTURE0 + i);
       if (t != nullptr && t->native != 0) {
-        glBindTexture(texture_target(*t), t->native);
-        if (t->kind() == TextureKind::CUBE) glBindTexture(GL_TEXTURE_2D, white_);
+        const bool cube = t->kind() == TextureKind::CUBE;
+        gl_.bind_texture(i, texture_target(*t), t->native);
+        gl_.bind_texture(i, GL_TEXTURE_2D, cube ? white_ : t->native);
       } else {
         // An empty stage reads opaque white, so untextured draws keep their colour.
-        glBindTexture(GL_TEXTURE_2D, white_);
+        gl_.bind_texture(i, GL_TEXTURE_2D, white_);
       }
-      apply_sampler(i, t);
-      glBindSampler(i, samplers_[i]);
+      gl_.sampler(i, samplers_[i], sampler_settings(i, t));
     }
-    glActiveTexture(GL_TEXTURE0);
   }
 
-  void apply_sampler(std::uint32_t stage, const Texture* t) {
-    GLuint s = samplers_[stage];
+  detail::GlSamplerSettings sampler_settings(std::uint32_t stage, const Texture* t) const {
     const auto& st = state_.sampler[stage];
     auto get = [&](SamplerState k) { return st[std::uint32_t(k)]; };
     std::uint32_t mag = get(SamplerState::MAGFILTER), min = get(SamplerState::MINFILTER),
@@ -964,29 +1174,27 @@ class GlDevice final : public detail::DeviceBase {
     GLenum min_filter = linear_min ? GL_LINEAR : GL_NEAREST;
     if (mip == TEXF_POINT) min_filter = linear_min ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
     if (mip == TEXF_LINEAR) min_filter = linear_min ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-    glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, GLint(min_filter));
-    glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER,
-                        mag == TEXF_LINEAR || mag == TEXF_ANISOTROPIC ? GL_LINEAR : GL_NEAREST);
-    glSamplerParameteri(s, GL_TEXTURE_WRAP_S, GLint(gl_address(get(SamplerState::ADDRESSU))));
-    glSamplerParameteri(s, GL_TEXTURE_WRAP_T, GLint(gl_address(get(SamplerState::ADDRESSV))));
-    glSamplerParameteri(s, GL_TEXTURE_WRAP_R, GLint(gl_address(get(SamplerState::ADDRESSW))));
-    float border[4];
-    colour_floats(get(SamplerState::BORDERCOLOR), border);
-    glSamplerParameterfv(s, GL_TEXTURE_BORDER_COLOR, border);
-    float aniso = min == TEXF_ANISOTROPIC
-                      ? float(std::clamp<std::uint32_t>(get(SamplerState::MAXANISOTROPY), 1,
-                                                        caps_.max_anisotropy))
-                      : 1.0f;
-    glSamplerParameterf(s, GL_TEXTURE_MAX_ANISOTROPY_KEY, aniso);
-    glGetError();  // anisotropy may be missing; nothing else depends on it
+    detail::GlSamplerSettings out;
+    out.min_filter = GLint(min_filter);
+    out.mag_filter = mag == TEXF_LINEAR || mag == TEXF_ANISOTROPIC ? GL_LINEAR : GL_NEAREST;
+    out.wrap_s = GLint(gl_address(get(SamplerState::ADDRESSU)));
+    out.wrap_t = GLint(gl_address(get(SamplerState::ADDRESSV)));
+    out.wrap_r = GLint(gl_address(get(SamplerState::ADDRESSW)));
+    colour_floats(get(SamplerState::BORDERCOLOR), out.border);
+    out.anisotropy = min == TEXF_ANISOTROPIC
+                         ? float(std::clamp<std::uint32_t>(get(SamplerState::MAXANISOTROPY), 1,
+                                                           caps_.max_anisotropy))
+                         : 1.0f;
     // Depth textures sample as comparisons against the reference depth, the
     // way shadow-map hardware reads them.
     bool depth = t != nullptr && is_depth_format(t->format());
-    glSamplerParameteri(s, GL_TEXTURE_COMPARE_MODE, depth ? GL_COMPARE_REF_TO_TEXTURE : GL_NONE);
-    glSamplerParameteri(s, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    out.compare_mode = depth ? GL_COMPARE_REF_TO_TEXTURE : GL_NONE;
+    return out;
   }
 
-  void bind_attributes(const VertexDeclaration& decl, std::uintptr_t base, GLsizei stride) {
+  void bind_attributes(const VertexDeclaration& decl, GLuint buffer, std::uintptr_t base,
+                       GLsizei stride) {
+    if (gl_.same_attributes(decl.elements(), buffer, base, stride)) return;
     bool enabled[16] = {};
     for (const auto& e : decl.elements()) {
       if (e.stream != 0 || e.type == DeclType::UNUSED) continue;
@@ -1020,8 +1228,22 @@ class GlDevice final : public detail::DeviceBase {
   detail::GlSurface surface_;
   GLuint vao_ = 0, scratch_vertices_ = 0, scratch_indices_ = 0, white_ = 0;
   GLuint samplers_[MAX_STAGES] = {};
-  GLuint fixed_program_ = 0;
+  GLuint fixed_program_ = 0;  // the general one
+  bool specialise_fixed_function_;
+  std::unordered_map<detail::FixedFunctionKey, GLuint, detail::FixedFunctionKeyHash>
+      fixed_programs_;
   GLuint bound_fbo_ = ~0u;
+  ClipControlFn clip_control_ = nullptr;
+  bool window_back_buffer_;  // false: an off-screen back buffer, copied at present
+  bool window_double_buffered_ = false;
+  bool window_presented_ = false;  // swapped since last drawn to
+  int facing_ = -1;                // 1 drawing to the window, 0 off screen, -1 unknown
+  GLuint stretch_fbo_ = 0, stretch_colour_ = 0, stretch_depth_ = 0;
+  std::uint32_t stretch_width_ = 0, stretch_height_ = 0;
+  bool stretching_ = false;  // this frame is drawn off screen and stretched to the window
+  detail::GlStateCache gl_;
+  GLuint sample_query_ = 0;
+  bool counting_samples_ = false;
 };
 
 }  // namespace

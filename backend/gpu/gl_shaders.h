@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "backend/gpu/fixed_function_key.h"
+
 namespace gpu::detail {
 
 // The prelude before a program's vertex or fragment body. `fixed_vertex`:
@@ -12,8 +14,10 @@ namespace gpu::detail {
 std::string vertex_prelude();
 std::string fragment_prelude(bool fixed_vertex);
 
-// The built-in fixed-function stages.
-const char* fixed_vertex_body();
-const char* fixed_fragment_body();
+// The built-in fixed-function stages (placed after the preludes). Made for a
+// key, the key's choices are constants and only its own path is compiled;
+// without one (null), one general program takes them as uniforms.
+std::string fixed_vertex_source(const FixedFunctionKey* key);
+std::string fixed_fragment_source(const FixedFunctionKey* key);
 
 }  // namespace gpu::detail

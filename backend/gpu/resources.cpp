@@ -273,6 +273,8 @@ bool Program::set_floats(int handle, const float* values, std::uint32_t count) {
     return false;
   auto& u = uniforms_[handle];
   std::uint32_t n = std::min<std::uint32_t>(count, static_cast<std::uint32_t>(u.values.size()));
+  // The GPU keeps what it was sent last; only a change needs sending again.
+  if (std::equal(values, values + n, u.values.begin())) return true;
   std::copy_n(values, n, u.values.begin());
   u.dirty = true;
   return true;

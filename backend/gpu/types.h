@@ -181,9 +181,9 @@ enum class TextureStageState : std::uint32_t {
 };
 constexpr std::uint32_t STAGE_STATE_COUNT = 33;
 
-constexpr std::uint32_t TOP_DISABLE = 1, TOP_SELECTARG1 = 2, TOP_SELECTARG2 = 3,
-                        TOP_MODULATE = 4, TOP_MODULATE2X = 5, TOP_MODULATE4X = 6, TOP_ADD = 7,
-                        TOP_ADDSIGNED = 8, TOP_ADDSIGNED2X = 9, TOP_SUBTRACT = 10,
+constexpr std::uint32_t TOP_DISABLE = 1, TOP_SELECTARG1 = 2, TOP_SELECTARG2 = 3, TOP_MODULATE = 4,
+                        TOP_MODULATE2X = 5, TOP_MODULATE4X = 6, TOP_ADD = 7, TOP_ADDSIGNED = 8,
+                        TOP_ADDSIGNED2X = 9, TOP_SUBTRACT = 10, TOP_ADDSMOOTH = 11,
                         TOP_BLENDDIFFUSEALPHA = 12, TOP_BLENDTEXTUREALPHA = 13,
                         TOP_BLENDFACTORALPHA = 14, TOP_BLENDCURRENTALPHA = 16;
 constexpr std::uint32_t TA_DIFFUSE = 0, TA_CURRENT = 1, TA_TEXTURE = 2, TA_TFACTOR = 3,
@@ -253,6 +253,9 @@ struct Caps {
   std::uint32_t max_anisotropy = 16;
   float max_point_size = 64;
   bool hardware_vertex_processing = true;
+  // Drawn by the CPU (Mesa's llvmpipe, softpipe or swrast): every fragment
+  // costs CPU time that the game's frame shares.
+  bool software_rasterizer = false;
 };
 
 constexpr std::uint32_t MAX_STAGES = 8;

@@ -40,17 +40,17 @@ std::uint32_t setup_default_shadow_map(const EffectSetupContext& context, Shadow
     fill_texture_bias(holder->texture_bias);
 
     holder->shadow_mode = SHADOW_MODE_DEPTH_TEXTURE;
-    holder->shadow_depth_texture =
-        d.create_texture(SHADOW_MAP_SIZE, SHADOW_MAP_SIZE, 1, gpu::USAGE_DEPTHSTENCIL,
-                         gpu::Format::D24S8, gpu::Pool::DEFAULT);
-    holder->shadow_target = square_target(d, SHADOW_MAP_SIZE, gpu::Format::R5G6B5);
+    const std::uint32_t size = holder->map_size = shadow_map_size(d);
+    holder->shadow_depth_texture = d.create_texture(size, size, 1, gpu::USAGE_DEPTHSTENCIL,
+                                                    gpu::Format::D24S8, gpu::Pool::DEFAULT);
+    holder->shadow_target = square_target(d, size, gpu::Format::R5G6B5);
     if (!holder->shadow_depth_texture || !holder->shadow_target) {
         holder->shadow_depth_texture.reset();
         holder->shadow_target.reset();
         holder->shadow_mode = SHADOW_MODE_FLOAT_TARGET;
-        holder->shadow_target = square_target(d, SHADOW_MAP_SIZE, gpu::Format::R32F);
+        holder->shadow_target = square_target(d, size, gpu::Format::R32F);
         holder->shadow_depth_surface =
-            d.create_depth_stencil_surface(SHADOW_MAP_SIZE, SHADOW_MAP_SIZE, gpu::Format::D24S8);
+            d.create_depth_stencil_surface(size, size, gpu::Format::D24S8);
         if (!holder->shadow_target || !holder->shadow_depth_surface) {
             holder->shadow_target.reset();
             holder->shadow_depth_surface.reset();
@@ -92,7 +92,7 @@ std::uint32_t setup_default_bloom(const EffectSetupContext& context, BloomEffect
     holder->release();
     *holder = BloomEffect{};
     // Missing targets leave the effect in place; the bloom pass then skips itself.
-    create_bloom_targets(*context.device, BLOOM_TARGET_SIZE, holder);
+    create_bloom_targets(*context.device, bloom_target_size(*context.device), holder);
     if (!open_bloom_effect(context, DEFAULT_BLOOM_FILE, holder)) return RESULT_FAIL;
     return RESULT_OK;
 }

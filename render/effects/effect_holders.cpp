@@ -42,6 +42,15 @@ void ShadowMapEffect::zero() {
     light_camera = cloud_camera = nullptr;
     for (float& f : texture_bias) f = 0.0f;
     shadow_mode = SHADOW_MODE_FAILED;
+    map_size = SHADOW_MAP_SIZE;
+}
+
+std::uint32_t shadow_map_size(const gpu::Device& device) {
+    return device.caps().software_rasterizer ? SOFTWARE_SHADOW_MAP_SIZE : SHADOW_MAP_SIZE;
+}
+
+std::uint32_t bloom_target_size(const gpu::Device& device) {
+    return device.caps().software_rasterizer ? SOFTWARE_BLOOM_TARGET_SIZE : BLOOM_TARGET_SIZE;
 }
 
 void MainLightingEffect::release() {

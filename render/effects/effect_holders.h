@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "backend/gpu/device.h"
 #include "backend/gpu/effect.h"
 
 class Camera;
@@ -17,6 +18,19 @@ constexpr std::uint32_t SHADOW_MODE_FAILED = 2;         // no shadow map
 constexpr std::uint32_t SHADOW_MAP_SIZE = 2048;
 constexpr std::uint32_t CLOUD_MAP_SIZE = 256;
 constexpr std::uint32_t BLOOM_TARGET_SIZE = 256;
+// On a device that draws on the CPU (gpu::Caps::software_rasterizer) every
+// texel costs the frame: the shadow map drawn at 2048 x 2048 took a seventh
+// of a software frame, and at 1024 x 1024 its shadows are a little softer-
+// edged over the same area.
+constexpr std::uint32_t SOFTWARE_SHADOW_MAP_SIZE = 1024;
+// The default path's bloom blurred at 128 x 128 there, as the high-end path's
+// always does: a blur this wide loses nothing a player sees at half the size.
+constexpr std::uint32_t SOFTWARE_BLOOM_TARGET_SIZE = 128;
+
+// The size of the shadow map the shader paths draw on `device`.
+std::uint32_t shadow_map_size(const gpu::Device& device);
+// The default path's bloom target size on `device`.
+std::uint32_t bloom_target_size(const gpu::Device& device);
 
 // Holders of flags that have no effect of their own.
 struct EmptyEffect {
@@ -39,6 +53,7 @@ struct ShadowMapEffect {
     Camera* cloud_camera = nullptr;
     float texture_bias[16] = {};
     std::uint32_t shadow_mode = SHADOW_MODE_FAILED;
+    std::uint32_t map_size = SHADOW_MAP_SIZE;  // edge of the shadow target and depth, in texels
 
     ShadowMapEffect() = default;
     ShadowMapEffect(const ShadowMapEffect&) = delete;

@@ -36,6 +36,7 @@ void HighendShadowMapEffect::zero() {
     light_camera.reset();
     cloud_camera.reset();
     for (float& f : texture_bias) f = 0.0f;
+    map_size = SHADOW_MAP_SIZE;
 }
 
 void HdrEffect::release() {

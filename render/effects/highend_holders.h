@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "backend/gpu/effect.h"
+#include "render/effects/effect_holders.h"
 
 class Camera;
 
@@ -20,14 +21,15 @@ constexpr std::uint32_t LUMINANCE_CHAIN_LENGTH = 4;
 struct HighendShadowMapEffect {
     gpu::Ref<gpu::Effect> effect;
     gpu::EffectHandle wvp_mtx = nullptr;
-    gpu::Ref<gpu::Texture> shadow_target;         // 2048 x 2048 R5G6B5, never written
-    gpu::Ref<gpu::Texture> shadow_depth_texture;  // 2048 x 2048 D24S8
+    gpu::Ref<gpu::Texture> shadow_target;         // R5G6B5, never written
+    gpu::Ref<gpu::Texture> shadow_depth_texture;  // D24S8
     gpu::Ref<gpu::Texture> cloud_texture;
     float depth_bias = 0.0f;
     float slope_scale_bias = 0.0f;
     std::unique_ptr<Camera> light_camera;
     std::unique_ptr<Camera> cloud_camera;
     float texture_bias[16] = {};
+    std::uint32_t map_size = SHADOW_MAP_SIZE;  // edge of both textures, in texels
 
     HighendShadowMapEffect();
     ~HighendShadowMapEffect();

@@ -127,10 +127,10 @@ std::uint32_t setup_highend_shadow_map(const EffectSetupContext& context,
     if (!can_set_up(context, holder)) return RESULT_FAIL;
     gpu::Device& d = *context.device;
     holder->zero();
-    holder->shadow_depth_texture =
-        d.create_texture(SHADOW_MAP_SIZE, SHADOW_MAP_SIZE, 1, gpu::USAGE_DEPTHSTENCIL,
-                         gpu::Format::D24S8, gpu::Pool::DEFAULT);
-    holder->shadow_target = square_target(d, SHADOW_MAP_SIZE, gpu::Format::R5G6B5);
+    const std::uint32_t size = holder->map_size = shadow_map_size(d);
+    holder->shadow_depth_texture = d.create_texture(size, size, 1, gpu::USAGE_DEPTHSTENCIL,
+                                                    gpu::Format::D24S8, gpu::Pool::DEFAULT);
+    holder->shadow_target = square_target(d, size, gpu::Format::R5G6B5);
     if (!holder->shadow_depth_texture || !holder->shadow_target) {
         context.features->shadow_map_on = false;
         return RESULT_FAIL;

@@ -245,6 +245,50 @@ TEST_F(GlDeviceTest, DrawsPastTheBufferAreRefused) {
   dev().set_indices(nullptr);
 }
 
+// The innermost open span owns a draw; work outside every span is counted
+// apart, and the samples are those that passed the depth test.
+TEST_F(GlDeviceTest, ProfilerCountsEachSpansDrawsSamplesAndTargetSwitches) {
+  auto target =
+      dev().create_texture(16, 16, 1, USAGE_RENDERTARGET, Format::A8B8G8R8, Pool::DEFAULT);
+  ASSERT_TRUE(target);
+  auto surface = target->get_surface_level(0);
+  auto back = dev().get_render_target(0);
+  dev().set_render_state(RenderState::LIGHTING, 0);
+  FrameProfiler profiler;
+  dev().set_profiler(&profiler);
+  draw_quad(0, 0, 8, 8, WHITE);  // outside every span
+  {
+    EventScope outer(dev(), "outer");
+    draw_quad(0, 0, 10, 10, RED);
+    {
+      EventScope inner(dev(), "inner");
+      dev().set_render_target(0, surface.get());
+      dev().set_depth_stencil_surface(nullptr);
+      draw_quad(0, 0, 4, 4, GREEN);
+      draw_quad(0, 0, 2, 2, GREEN);
+    }
+    dev().set_render_target(0, back.get());
+  }
+  dev().set_profiler(nullptr);
+
+  ASSERT_EQ(profiler.spans().size(), 3u);
+  const SpanFigures& unmarked = profiler.spans()[0];
+  const SpanFigures& outer = profiler.spans()[1];
+  const SpanFigures& inner = profiler.spans()[2];
+  EXPECT_EQ(unmarked.name, UNMARKED_SPAN);
+  EXPECT_EQ(unmarked.draws, 1u);
+  EXPECT_EQ(unmarked.samples, 64u);
+  EXPECT_EQ(outer.name, "outer");
+  EXPECT_EQ(outer.draws, 1u);
+  EXPECT_EQ(outer.primitives, 2u);
+  EXPECT_EQ(outer.samples, 100u);
+  EXPECT_EQ(outer.target_switches, 1u);  // back to the back buffer
+  EXPECT_EQ(inner.draws, 2u);
+  EXPECT_EQ(inner.samples, 16u + 4u);
+  EXPECT_EQ(inner.target_switches, 1u);
+  EXPECT_GE(inner.cpu_seconds, 0.0);
+}
+
 TEST_F(GlDeviceTest, ResourcesMayOutliveTheDevice) {
   DeviceOptions options;
   options.present.width = 8;

@@ -53,13 +53,43 @@ TEST_F(DefaultRendererTest, DefaultFlagsMakeEveryHolderAndTheSceneTarget) {
     EXPECT_TRUE(renderer->get_post_process()->effect);
 }
 
+// A device that draws on the CPU gets a smaller shadow map and bloom targets,
+// and the shadow pass then covers the smaller map, inside its border.
+TEST_F(DefaultRendererTest, ASoftwareRasteriserGetsTheSmallerShadowMapAndBloom) {
+    struct Case {
+        bool software;
+        std::uint32_t shadow, bloom;
+    } cases[] = {{false, 2048, 256}, {true, 1024, 128}};
+    for (const Case& c : cases) {
+        g_limits.override_caps = true;
+        g_limits.caps.software_rasterizer = c.software;
+        init();
+        publish_camera();
+        ShadowMapEffect* sm = renderer->get_shadow_map();
+        ASSERT_NE(sm, nullptr);
+        ASSERT_TRUE(sm->shadow_depth_texture);
+        EXPECT_EQ(sm->shadow_depth_texture->width(), c.shadow);
+        EXPECT_EQ(sm->map_size, c.shadow);
+        EXPECT_EQ(renderer->get_bloom()->bloom_target1->width(), c.bloom);
+        frame_techniques();
+        std::size_t shadow_draws = 0;
+        for (const gpu::RecordedCall* d : device().calls_of(gpu::CallKind::DRAW)) {
+            if (d->program.find(":shadow_map_generation_hw:") == std::string::npos) continue;
+            ++shadow_draws;
+            EXPECT_EQ(d->state.viewport.width, c.shadow - 2);
+        }
+        EXPECT_GT(shadow_draws, 0u);
+    }
+}
+
 TEST_F(DefaultRendererTest, FrameRunsThePassesInOrderWithTheHardwareShadowTechniques) {
     init();
     publish_camera();
     give_sky_box();
+    // With nothing see-through in the scene the sky goes behind all of it.
     const std::vector<std::string> expected = {
-        "shadow_map_generation_hw", "skybox",         "mainlighting_hw", "cloth_hw",
-        "downsample_ldr",           "blur_gauss_ldr", "blur_gauss_ldr",  "composite_bloom"};
+        "shadow_map_generation_hw", "mainlighting_hw", "skybox",         "cloth_hw",
+        "downsample_ldr",           "blur_gauss_ldr",  "blur_gauss_ldr", "composite_bloom"};
     EXPECT_EQ(frame_techniques(), expected);
     // The sky box draws its six faces into the scene target, without depth writes.
     std::size_t sky_draws = 0;

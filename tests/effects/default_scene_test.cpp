@@ -79,6 +79,56 @@ TEST_F(DefaultSceneTest, MaterialsDrawByIdAndTheBallIsDrawnSeeThroughTwice) {
     EXPECT_EQ(model_draws(SHADOW_PROGRAM).size(), 3u);
 }
 
+// The sky goes behind the opaque parts, at the far plane where it fills only
+// what they left uncovered, and before the first part that blends with it.
+TEST_F(DefaultSceneTest, TheSkyIsDrawnAtTheFarPlaneBeforeTheFirstSeeThroughPart) {
+    init();
+    give_sky_box();
+    struct Case {
+        std::uint32_t second_material;
+        bool sky_first;
+    } cases[] = {{7, false}, {22, true}};
+    for (const Case& c : cases) {
+        model.material_type_ids[1] = c.second_material;
+        frame();
+        std::vector<std::size_t> sky, scene_draws;
+        const auto& calls = device().calls();
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            if (calls[i].kind != gpu::CallKind::DRAW) continue;
+            if (calls[i].program == "Data/Shaders/default/main_lighting.fx:skybox:p0") {
+                sky.push_back(i);
+                EXPECT_EQ(calls[i].state.viewport.min_z, 1.0f);
+                EXPECT_EQ(calls[i].state.viewport.max_z, 1.0f);
+                EXPECT_EQ(calls[i].state.get(gpu::RenderState::ZENABLE), 1u);
+                EXPECT_EQ(calls[i].state.get(gpu::RenderState::ZWRITEENABLE), 0u);
+            } else if (calls[i].program == SCENE_PROGRAM) {
+                scene_draws.push_back(i);
+                EXPECT_EQ(calls[i].state.get(gpu::RenderState::ZWRITEENABLE), 1u);
+                EXPECT_EQ(calls[i].state.viewport.max_z - calls[i].state.viewport.min_z, 1.0f);
+            }
+        }
+        ASSERT_EQ(sky.size(), RenderSkyBoxHandle::FACE_COUNT) << c.second_material;
+        ASSERT_FALSE(scene_draws.empty());
+        if (c.sky_first)
+            EXPECT_LT(sky.back(), scene_draws.front());
+        else
+            EXPECT_GT(sky.front(), scene_draws.back());
+    }
+}
+
+TEST_F(DefaultSceneTest, ClosedModelsCastWithTheirBackFacesCulled) {
+    init();
+    for (bool closed : {false, true}) {
+        model.closed_surface = closed;
+        frame();
+        auto casts = model_draws(SHADOW_PROGRAM);
+        ASSERT_EQ(casts.size(), 3u);
+        for (const gpu::RecordedCall* c : casts)
+            EXPECT_EQ(c->state.get(gpu::RenderState::CULLMODE),
+                      closed ? gpu::CULL_CCW : gpu::CULL_NONE);
+    }
+}
+
 TEST_F(DefaultSceneTest, HiddenActorsAndTheCloudsMove) {
     init();
     model_actor->actor.visible = 0;

@@ -44,10 +44,14 @@ TEST_F(HighendFrameTest, DefaultFrameDrawsIntoTheHdrTargetAndCompositesTheBloom)
     init();
     publish_camera();
     give_sky_box();
-    const std::vector<std::string> expected = {
-        "shadow_map_generation", "skybox",         "proj_soft_shadowed_pplight_bump",
-        "downsample_hdr",        "blur_gauss_hdr", "blur_gauss_hdr",
-        "composite_bloom"};
+    // Nothing see-through in the scene: the sky goes behind all of it.
+    const std::vector<std::string> expected = {"shadow_map_generation",
+                                               "proj_soft_shadowed_pplight_bump",
+                                               "skybox",
+                                               "downsample_hdr",
+                                               "blur_gauss_hdr",
+                                               "blur_gauss_hdr",
+                                               "composite_bloom"};
     EXPECT_EQ(frame_techniques(), expected);
     HdrEffect& hdr = *renderer->get_hdr();
     auto sky = draws_of("Data/Shaders/highend/main_lighting.fx:skybox:p0");

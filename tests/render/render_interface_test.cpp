@@ -12,6 +12,7 @@
 #include "launcher/settings_file.h"
 #include "physic/contact.h"
 #include "render/fallback_renderer.h"
+#include "render/highend_renderer.h"
 #include "render/render_device.h"
 #include "render/render_resource_factory.h"
 #include "render_test_util.h"
@@ -107,6 +108,19 @@ TEST_F(RenderInterfaceTest, RenderPathIsTheLowerOfSettingAndCapability) {
         scope.repository.get_number("Render - Renderpath", &stored);
         EXPECT_EQ(stored, static_cast<std::uint32_t>(std::max(c.setting, 0)));
     }
+}
+
+// Benchmarks put the high-end path in place, which the device check never chooses.
+TEST_F(RenderInterfaceTest, ARenderPathCanBePutInPlaceAfterInit) {
+    write_settings(1);
+    ASSERT_EQ(init(), RESULT_OK);
+    EXPECT_EQ(render->use_render_path(RENDER_PATH_NONE), RESULT_FAIL);
+    EXPECT_EQ(render->get_render_path(), RENDER_PATH_DEFAULT);
+    ASSERT_EQ(render->use_render_path(RENDER_PATH_HIGHEND), RESULT_OK);
+    EXPECT_EQ(render->get_render_path(), RENDER_PATH_HIGHEND);
+    EXPECT_NE(dynamic_cast<HighendRenderer*>(render->get_renderer()), nullptr);
+    render->render(0.05f);
+    EXPECT_EQ(render->frames_rendered(), 1u);
 }
 
 TEST_F(RenderInterfaceTest, FailedInitLeavesASafeModule) {

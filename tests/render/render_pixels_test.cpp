@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
 #include "backend/gpu/image_io.h"
 #include "backend/gpu/texture_loader.h"
 #include "kernel/results.h"
@@ -124,6 +128,59 @@ TEST_F(RenderPixelsTest, PanelImagesArePlacedIn1600By1200Space) {
     EXPECT_EQ(image.at(515, 387) & 0xFFFFFF, 0xFF0000u) << std::hex << image.at(515, 387);
     EXPECT_EQ(image.at(510, 383) & 0xFFFFFF, 0x64C8FFu) << std::hex << image.at(510, 383);
     EXPECT_EQ(image.at(525, 392) & 0xFFFFFF, 0x64C8FFu) << std::hex << image.at(525, 392);
+}
+
+// A visible sprite panel's images show as two blended draws of them: drawn
+// once with the alpha of two, they match two draws to within the rounding
+// of the 8-bit target.
+TEST_F(RenderPixelsTest, SpritePanelImagesShowAsTwoBlendedDraws) {
+    start(160, 120);  // a tenth of the panels' image space
+    gpu::Image veil;  // alpha and colour vary across the image
+    veil.width = veil.height = 256;
+    for (std::uint32_t y = 0; y < 256; ++y)
+        for (std::uint32_t x = 0; x < 256; ++x)
+            veil.pixels.push_back(gpu::make_argb(x, 255 - y, (x * 7) & 0xFF, 40));
+    RenderTextureHandle handle;
+    handle.texture =
+        gpu::create_texture_from_image(*render->get_context()->device->get_device(), veil);
+    ASSERT_TRUE(handle.texture);
+    auto panel_of = [&](bool visible) {
+        auto panel = std::make_unique<TextPanel>();
+        panel->kind = TEXT_PANEL_SPRITE;
+        panel->visible = visible;
+        auto* element = new TextElement;
+        element->kind = TEXT_ELEMENT_IMAGE;
+        element->image = &handle;
+        element->alpha = 200;
+        element->green = 128;
+        panel->elements.push_back(element);
+        return panel;
+    };
+    // A hidden panel's images are drawn once: listed twice, twice.
+    auto hidden = panel_of(false);
+    auto shown = panel_of(true);
+    render->add_text_panel(hidden.get());
+    render->add_text_panel(hidden.get());
+    render->add_text_panel(shown.get());
+    shown->elements.front()->visible = false;
+    render->render(0.05f);
+    const gpu::Image twice = frame();
+    hidden->elements.front()->visible = false;
+    shown->elements.front()->visible = true;
+    render->render(0.05f);
+    const gpu::Image once = frame();
+
+    ASSERT_EQ(once.pixels.size(), twice.pixels.size());
+    int most = 0, covered = 0;
+    for (std::size_t p = 0; p < once.pixels.size(); ++p) {
+        for (int shift : {0, 8, 16})
+            most = std::max(
+                most, std::abs(channel(once.pixels[p], shift) - channel(twice.pixels[p], shift)));
+        covered += (twice.pixels[p] & 0xFFFFFF) != 0x64C8FFu;
+    }
+    EXPECT_GT(covered, 400);
+    // Two blends round to 8 bits twice, one blend once.
+    EXPECT_LE(most, 2);
 }
 
 TEST_F(RenderPixelsTest, ScreenshotFileDecodesToTheFrame) {

@@ -19,6 +19,7 @@ fragment {
   void fs_float_depth() { o_color = vec4(v_depth, v_depth, v_depth, 1.0); }
 }
 
-# Both faces cast: thin platforms and the sail are single-sided.
+# Both faces cast, for open models and the sail; the pass culls the back
+# faces of closed models itself.
 technique shadow_map_generation_hw { pass p0 { vertex_shader = vs_depth; fragment_shader = fs_depth_only; cullmode = none; } }
 technique shadow_map_generation_sw { pass p0 { vertex_shader = vs_depth; fragment_shader = fs_float_depth; cullmode = none; } }

@@ -13,5 +13,6 @@ fragment {
   void fs_depth_only() { o_color = vec4(1.0); }
 }
 
-# Both faces cast: thin platforms are single-sided.
+# Both faces cast, for open models; the pass culls the back faces of closed
+# models itself.
 technique shadow_map_generation { pass p0 { vertex_shader = vs_depth; fragment_shader = fs_depth_only; cullmode = none; } }
