@@ -55,6 +55,15 @@ protected:
     }
 };
 
+// Every object of the level is built as placed: a piece whose shapes or model
+// cannot be made is logged at load, and a player would meet it missing.
+TEST_F(Level5Machines, LoadsWithoutAnError) {
+    ::testing::internal::CaptureStderr();
+    frame();  // loads level 5 and opens the main menu
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find("***!ERROR!***"), std::string::npos) << log;
+}
+
 TEST_F(Level5Machines, SwitchesRunTheirMachines) {
     frame();  // loads level 5 and opens the main menu
     Player* player = g_target->player;
