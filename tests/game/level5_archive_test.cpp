@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "game/actors/melter.h"
@@ -80,6 +81,23 @@ TEST_F(Level5, LoadsFromThePackedArchive) {
     EXPECT_EQ(std::vector<int>(ids.begin(), ids.begin() + road.size()), road);
     EXPECT_EQ(ids, object_ids_in_file());
     EXPECT_EQ(list->objects[list->count - 1], static_cast<EngineObject*>(g_target->player));
+
+    // Every actor kind of the game but the player's balls stands somewhere in
+    // the level, as an object or a part of one, so each is built and met.
+    std::set<std::string> placed;
+    for (std::uint32_t i = 0; i + 1 < list->count; ++i) {
+        const ObjectSetup* setup = static_cast<Actor*>(list->objects[i])->setup;
+        if (setup == nullptr) continue;
+        placed.insert(setup->type_name);
+        for (const ObjectSetup* child : setup->children) placed.insert(child->type_name);
+    }
+    const std::set<std::uint32_t> balls = {27, 28, 79, 85, 98};
+    for (std::uint32_t id = 27; id <= 134; ++id) {
+        if (balls.count(id) != 0) continue;
+        const std::string& name = g_engine->get_type_name(id);
+        ASSERT_FALSE(name.empty()) << id;
+        EXPECT_EQ(placed.count(name), 1u) << name << " is placed nowhere in level 5";
+    }
 
     std::vector<SpawnPoint*> spawns;
     g_target->get_spawn_points(&spawns);
