@@ -473,6 +473,8 @@ def main():
     parser.add_argument("--dry-run", action="store_true",
                         help="only make each case's files and say what changed")
     args = parser.parse_args()
+    if args.scratch:
+        os.makedirs(args.scratch, exist_ok=True)
     bin_dir = os.path.join(args.build, "bin")
     args.game = os.path.abspath(os.path.join(bin_dir, "zorels"))
     with open(os.path.join(bin_dir, "kelvane.bod"), "rb") as f:
