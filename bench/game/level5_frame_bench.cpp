@@ -41,6 +41,14 @@ constexpr int MENU_FRAMES = 40;
 constexpr int PLAY_FRAMES = 120;
 constexpr std::uint32_t WIDTH = 1024, HEIGHT = 768;
 
+// LEVEL5_BENCH_FRAMES=N runs every case for N frames instead: a long steady
+// run for a profiler, whose start-up then weighs little.
+int frames_or(int frames) {
+    const char* text = std::getenv("LEVEL5_BENCH_FRAMES");
+    const int n = text != nullptr ? std::atoi(text) : 0;
+    return n > 0 ? n : frames;
+}
+
 double clock_seconds(clockid_t clock) {
     timespec t{};
     clock_gettime(clock, &t);
@@ -160,7 +168,7 @@ bool register_all() {
                                              [=](benchmark::State& state) {
                                                  run(state, name, path, play, v.maker, v.profile);
                                              })
-                    ->Iterations(play ? PLAY_FRAMES : MENU_FRAMES)
+                    ->Iterations(frames_or(play ? PLAY_FRAMES : MENU_FRAMES))
                     ->Unit(benchmark::kMillisecond)
                     ->MeasureProcessCPUTime()
                     ->UseRealTime();
