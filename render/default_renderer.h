@@ -17,6 +17,7 @@
 class Camera;
 class EngineObject;
 struct PassMatrices;
+class ShadowReach;
 
 namespace gpu {
 class Device;
@@ -116,7 +117,8 @@ private:
     // The camera's matrices and the shadow and cloud projections of one pass;
     // `cloud_offset` moves on by this frame's drift.
     PassMatrices pass_matrices(Camera& camera, float* cloud_offset) const;
-    void draw_shadow_casters(gpu::Effect& effect, const Matrix4& view_projection);
+    void draw_shadow_casters(gpu::Effect& effect, const Matrix4& view_projection,
+                             const ShadowReach& reach);
     void draw_object(EngineObject* object, const PassMatrices& pass, std::uint32_t pass_index);
 
     void set_part_matrices(const Matrix4& world, const Matrix4& scale, const PassMatrices& pass);

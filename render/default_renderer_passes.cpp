@@ -122,12 +122,14 @@ void DefaultRenderer::render_shadow_map() {
     e.set_technique(e.get_technique_by_name(depth_texture ? "shadow_map_generation_hw"
                                                           : "shadow_map_generation_sw"));
     d.set_texture(0, nullptr);
-    draw_shadow_casters(e, view_projection);
+    draw_shadow_casters(e, view_projection,
+                        ShadowReach(active_camera(), *sm.light_camera, sm.map_size));
     end_shadow_pass(d, context->device->get_back_buffer_width(),
                     context->device->get_back_buffer_height(), &saved_target, &saved_depth);
 }
 
-void DefaultRenderer::draw_shadow_casters(gpu::Effect& e, const Matrix4& view_projection) {
+void DefaultRenderer::draw_shadow_casters(gpu::Effect& e, const Matrix4& view_projection,
+                                          const ShadowReach& reach) {
     gpu::Device& d = *device();
     const gpu::EffectHandle wvp = shadow_map->wvp_mtx;
     std::uint32_t passes = 0;
@@ -135,7 +137,7 @@ void DefaultRenderer::draw_shadow_casters(gpu::Effect& e, const Matrix4& view_pr
     for (std::uint32_t p = 0; p < passes; ++p) {
         e.begin_pass(p);
         for_each_visible_scene_part(*frustum, ROPE_CULL_SCALE, [&](const VisiblePart& part) {
-            draw_shadow_caster(d, e, wvp, part, view_projection);
+            if (reach.reaches_view(part)) draw_shadow_caster(d, e, wvp, part, view_projection);
         });
         if (gpu::Mesh* mesh = cloth.mesh()) {
             set_matrix(e, wvp, view_projection);

@@ -115,12 +115,14 @@ void HighendRenderer::render_shadow_map() {
         *light_camera.get_view_matrix() * *light_camera.get_projection_matrix();
     gpu::Effect& e = *sm.effect;
     d.set_texture(0, nullptr);
+    const ShadowReach reach(active_camera(), light_camera, sm.map_size);
     std::uint32_t passes = 0;
     if (e.set_technique(e.get_technique_by_name("shadow_map_generation")) && e.begin(&passes, 0)) {
         for (std::uint32_t p = 0; p < passes; ++p) {
             e.begin_pass(p);
             walk_scene(*frustum, [&](const VisiblePart& part) {
-                draw_shadow_caster(d, e, sm.wvp_mtx, part, view_projection);
+                if (reach.reaches_view(part))
+                    draw_shadow_caster(d, e, sm.wvp_mtx, part, view_projection);
             });
             e.end_pass();
         }

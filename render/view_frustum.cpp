@@ -62,6 +62,16 @@ void ViewFrustum::build_from_matrix(const Matrix4& view_projection) {
     }
 }
 
+bool ViewFrustum::reaches_sweep(float x, float y, float z, float radius, float dx, float dy,
+                                float dz) const {
+    for (const FrustumPlane& p : planes) {
+        const float distance = p.a * x + p.b * y + p.c * z + p.d;
+        const float along = p.a * dx + p.b * dy + p.c * dz;
+        if (distance <= -radius && along <= 0.0f) return false;
+    }
+    return true;
+}
+
 bool ViewFrustum::contains_sphere(float x, float y, float z, float radius) const {
     // Near first: it rejects most of what lies behind the camera.
     static constexpr int ORDER[PLANE_COUNT] = {NEAR_PLANE, LEFT, RIGHT, BOTTOM, TOP, FAR_PLANE};

@@ -2,13 +2,22 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "backend/gpu/effect.h"
+#include "backend/gpu/frame_profiler.h"
+#include "backend/gpu/mesh.h"
 #include "kernel/interfaces.h"
 #include "kernel/repository.h"
 #include "render/default_renderer.h"
 #include "render/effects/effect_loader.h"
 #include "render/render_device.h"
+#include "render/render_handles.h"
+#include "scene/mesh_part.h"
+#include "tests/render/render_scene_fixture.h"
+#include "tests/render/render_test_util.h"
 
 namespace {
 
@@ -173,6 +182,99 @@ TEST(DefaultPixels, BloomBrightensAroundABrightObject) {
     }
     RenderDevice::set_device_maker(nullptr);
     g_repository = previous;
+}
+
+// A floor seen from above, and two cubes the camera does not see: one
+// between the floor and the sun, whose shadow falls into the view, and one
+// whose shadow falls away from it. The first still casts and darkens the
+// floor; the second is left out of the shadow map, and the frame is the same
+// to the pixel as the one without it.
+class ShadowReachPixels : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RenderDevice::set_device_maker(&make_small_gl_device);
+        ASSERT_EQ(render_device.create(nullptr), RESULT_OK);
+        gpu::Device& d = *render_device.get_device();
+        white.texture = d.create_texture(1, 1, 1, 0, gpu::Format::A8R8G8B8, gpu::Pool::MANAGED);
+        ASSERT_TRUE(white.texture);
+        gpu::LockedRect texel = white.texture->lock_rect(0);
+        *static_cast<gpu::Color*>(texel.bits) = 0xFFFFFFFF;
+        white.texture->unlock_rect(0);
+        std::vector<gpu::MeshMaterial> materials;
+        const std::string x = render_test::cube_model_x();
+        cube.mesh = gpu::load_mesh_x(x.data(), x.size(), materials);
+        ASSERT_TRUE(cube.mesh);
+        cube.material_count = 3;
+        cube.material_type_ids = new std::uint32_t[3]{7, 7, 7};
+        cube.diffuse = new TextureHandle* [3] { &white, &white, &white };
+        bound_mesh(*cube.mesh, &cube.bounds_centre, &cube.bounds_radius);
+        context.device = &render_device;
+    }
+    void TearDown() override {
+        context.device = nullptr;
+        RenderDevice::set_device_maker(nullptr);
+    }
+
+    static gpu::Ref<gpu::Device> make_small_gl_device(const gpu::DeviceOptions& options) {
+        gpu::DeviceOptions o = options;
+        o.present.width = 64;
+        o.present.height = 64;
+        return gpu::create_device(o);
+    }
+
+    // One frame of a fresh renderer (so the clouds stand where they start)
+    // over the floor and the cubes asked for: its picture, and how many draws
+    // cast into the shadow map.
+    gpu::Image frame(bool toward_caster, bool away_caster, std::uint64_t* casts) {
+        render_test::SceneScope scene(scope.repository);
+        scene.camera.set_position(0.0f, 3.0f, -0.5f, true, 0);
+        scene.camera.look_at(0.0f, 0.0f, 0.0f, 0);
+        // A cube 8 wide whose top is the floor at y = 0.
+        render_test::ModelActor floor(&cube, Vector3(0.0f, -4.0f, 0.0f), {1, 1, 1, 1}, 8.0f);
+        floor.actor.parts->part_scales[0] = 8.0f;
+        // Four units back from the floor's middle against the sunlight, and
+        // off to the side where the light carries its shadow away.
+        render_test::ModelActor toward(&cube, Vector3(-2.12f, 1.52f, -3.03f), {1, 1, 1, 1});
+        render_test::ModelActor away(&cube, Vector3(1.5f, 2.0f, 2.5f), {1, 1, 1, 1});
+        scene.add(floor);
+        if (toward_caster) scene.add(toward);
+        if (away_caster) scene.add(away);
+
+        DefaultRenderer renderer;
+        EXPECT_EQ(renderer.init(&context), RESULT_OK);
+        gpu::Device& d = *render_device.get_device();
+        gpu::FrameProfiler profiler;
+        d.set_profiler(&profiler);
+        d.begin_scene();
+        renderer.render(0.05f);
+        d.set_profiler(nullptr);
+        gpu::Image picture;
+        EXPECT_TRUE(d.read_surface(*d.get_back_buffer(), picture));
+        d.end_scene();
+        *casts = 0;
+        for (const gpu::SpanFigures& span : profiler.spans())
+            if (span.name == "shadow map") *casts = span.draws;
+        return picture;
+    }
+
+    SourceFolder folder;
+    render_test::RepositoryScope scope;
+    RenderDevice render_device;
+    RenderContext context;
+    RenderTextureHandle white;
+    RenderModelHandle cube;
+};
+
+TEST_F(ShadowReachPixels, OnlyCastersWhoseShadowCanBeSeenAreDrawn) {
+    std::uint64_t floor_alone = 0, with_toward = 0, with_both = 0;
+    const gpu::Image bare = frame(false, false, &floor_alone);
+    const gpu::Image shaded = frame(true, false, &with_toward);
+    const gpu::Image both = frame(true, true, &with_both);
+    ASSERT_EQ(bare.width, 64u);
+    EXPECT_GT(with_toward, floor_alone);
+    EXPECT_EQ(with_both, with_toward);
+    EXPECT_NE(shaded.pixels, bare.pixels);
+    EXPECT_EQ(both.pixels, shaded.pixels);
 }
 
 }  // namespace
