@@ -17,6 +17,7 @@
 class Camera;
 class EngineObject;
 struct PassMatrices;
+class LitPassOrder;
 class ShadowReach;
 
 namespace gpu {
@@ -119,7 +120,9 @@ private:
     PassMatrices pass_matrices(Camera& camera, float* cloud_offset) const;
     void draw_shadow_casters(gpu::Effect& effect, const Matrix4& view_projection,
                              const ShadowReach& reach);
-    void draw_object(EngineObject* object, const PassMatrices& pass, std::uint32_t pass_index);
+    // The visible parts of the object for the scene pass; a cloth sail's
+    // parts go to the cloth instead.
+    void collect_object(EngineObject* object, LitPassOrder& order);
 
     void set_part_matrices(const Matrix4& world, const Matrix4& scale, const PassMatrices& pass);
 

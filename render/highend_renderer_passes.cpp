@@ -5,6 +5,7 @@
 #include "render/gpu_math.h"
 #include "render/highend_renderer.h"
 #include "render/lit_material.h"
+#include "render/lit_pass_order.h"
 #include "render/particles/particle_effect_library.h"
 #include "render/render_device.h"
 #include "render/render_handles.h"
@@ -168,13 +169,16 @@ void HighendRenderer::render_scene() {
             e.set_texture(ml.params[ML_PROJ_TEX],
                           shadow_map ? shadow_map->cloud_texture.get() : nullptr);
         }
+        // Nothing of these techniques blends.
+        LitPassOrder order(pass.eye);
         walk_scene(
-            *frustum,
+            *frustum, [&](const VisiblePart& part) { order.add(part, false); }, !shadowed);
+        order.draw(
             [&](const VisiblePart& part) {
                 set_part_matrices(e, ml, light->direction, *part.world, part.scale, pass);
                 draw_textured_materials(part, !shadowed);
             },
-            !shadowed);
+            [](const VisiblePart&) {});
         e.end_pass();
     }
     e.end();
@@ -199,13 +203,19 @@ void HighendRenderer::render_scene_soft_shadows() {
         e.begin_pass(p);
         // Each pass drifts the clouds on once more.
         const PassMatrices pass = lighting_pass(*camera, true);
-        walk_scene(*frustum, [&](const VisiblePart& part) {
-            if (!sky_drawn && draws_see_through(part))
-                draw_sky_within_pass(d, e, p,
-                                     [&] { in_span("sky box", [&] { render_sky_box(); }); });
-            set_part_matrices(e, ml, light->direction, *part.world, part.scale, pass);
-            draw_lit_materials(d, ml, material_table, part);
-        });
+        LitPassOrder order(pass.eye);
+        walk_scene(*frustum,
+                   [&](const VisiblePart& part) { order.add(part, draws_see_through(part)); });
+        order.draw(
+            [&](const VisiblePart& part) {
+                set_part_matrices(e, ml, light->direction, *part.world, part.scale, pass);
+                draw_lit_materials(d, ml, material_table, part);
+            },
+            [&](const VisiblePart&) {
+                if (!sky_drawn)
+                    draw_sky_within_pass(d, e, p,
+                                         [&] { in_span("sky box", [&] { render_sky_box(); }); });
+            });
         e.end_pass();
     }
     e.end();
