@@ -115,6 +115,15 @@ void run(benchmark::State& state, const std::string& name, std::uint32_t path, b
         // The recording device keeps every call; a frame's worth is enough.
         if (recording != nullptr) recording->clear_calls();
     }
+    // LEVEL5_SHOT=prefix keeps the last frame of each case as
+    // prefix_<path>_<menu|play>.bmp: two builds' pictures compared byte for
+    // byte show whether a change left what is drawn alone.
+    if (const char* shot = std::getenv("LEVEL5_SHOT"); shot != nullptr && g_render != nullptr &&
+                                                       g_render->get_context() != nullptr &&
+                                                       g_render->get_context()->device != nullptr)
+        g_render->get_context()->device->save_screenshot(
+            (std::string(shot) + "_" + std::to_string(path) + (play ? "_play" : "_menu") + ".bmp")
+                .c_str());
     const double n = static_cast<double>(state.iterations());
     const double wall = clock_seconds(CLOCK_MONOTONIC) - wall_start;
     state.counters["cpu_ms"] = 1e3 * (clock_seconds(CLOCK_PROCESS_CPUTIME_ID) - process_start) / n;
