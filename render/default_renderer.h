@@ -17,6 +17,8 @@
 class Camera;
 class EngineObject;
 struct PassMatrices;
+class LitPassOrder;
+class ShadowReach;
 
 namespace gpu {
 class Device;
@@ -116,8 +118,11 @@ private:
     // The camera's matrices and the shadow and cloud projections of one pass;
     // `cloud_offset` moves on by this frame's drift.
     PassMatrices pass_matrices(Camera& camera, float* cloud_offset) const;
-    void draw_shadow_casters(gpu::Effect& effect, const Matrix4& view_projection);
-    void draw_object(EngineObject* object, const PassMatrices& pass, std::uint32_t pass_index);
+    void draw_shadow_casters(gpu::Effect& effect, const Matrix4& view_projection,
+                             const ShadowReach& reach);
+    // The visible parts of the object for the scene pass; a cloth sail's
+    // parts go to the cloth instead.
+    void collect_object(EngineObject* object, LitPassOrder& order);
 
     void set_part_matrices(const Matrix4& world, const Matrix4& scale, const PassMatrices& pass);
 

@@ -5,6 +5,7 @@
 #include "render/default_renderer.h"
 #include "render/gpu_math.h"
 #include "render/lit_material.h"
+#include "render/lit_pass_order.h"
 #include "render/particles/particle_effect_library.h"
 #include "render/render_device.h"
 #include "render/render_handles.h"
@@ -122,12 +123,14 @@ void DefaultRenderer::render_shadow_map() {
     e.set_technique(e.get_technique_by_name(depth_texture ? "shadow_map_generation_hw"
                                                           : "shadow_map_generation_sw"));
     d.set_texture(0, nullptr);
-    draw_shadow_casters(e, view_projection);
+    draw_shadow_casters(e, view_projection,
+                        ShadowReach(active_camera(), *sm.light_camera, sm.map_size));
     end_shadow_pass(d, context->device->get_back_buffer_width(),
                     context->device->get_back_buffer_height(), &saved_target, &saved_depth);
 }
 
-void DefaultRenderer::draw_shadow_casters(gpu::Effect& e, const Matrix4& view_projection) {
+void DefaultRenderer::draw_shadow_casters(gpu::Effect& e, const Matrix4& view_projection,
+                                          const ShadowReach& reach) {
     gpu::Device& d = *device();
     const gpu::EffectHandle wvp = shadow_map->wvp_mtx;
     std::uint32_t passes = 0;
@@ -135,7 +138,7 @@ void DefaultRenderer::draw_shadow_casters(gpu::Effect& e, const Matrix4& view_pr
     for (std::uint32_t p = 0; p < passes; ++p) {
         e.begin_pass(p);
         for_each_visible_scene_part(*frustum, ROPE_CULL_SCALE, [&](const VisiblePart& part) {
-            draw_shadow_caster(d, e, wvp, part, view_projection);
+            if (reach.reaches_view(part)) draw_shadow_caster(d, e, wvp, part, view_projection);
         });
         if (gpu::Mesh* mesh = cloth.mesh()) {
             set_matrix(e, wvp, view_projection);
@@ -185,27 +188,33 @@ void DefaultRenderer::render_scene() {
         e.begin_pass(p);
         // Each pass drifts the scene's clouds on once more.
         const PassMatrices pass = pass_matrices(*camera, &scene_cloud_offset);
+        LitPassOrder order(pass.eye);
         if (g_core != nullptr) {
             g_core->begin_iteration();
-            while (EngineObject* object = g_core->next_object()) draw_object(object, pass, p);
+            while (EngineObject* object = g_core->next_object()) collect_object(object, order);
         }
+        order.draw(
+            [&](const VisiblePart& part) {
+                set_part_matrices(*part.world, part.scale, pass);
+                draw_lit_materials(*device(), *main_lighting, material_table, part);
+            },
+            [&](const VisiblePart&) {
+                if (!sky_drawn)
+                    draw_sky_within_pass(*device(), *main_lighting->effect, p,
+                                         [&] { in_span("sky box", [&] { render_sky_box(); }); });
+            });
         e.end_pass();
     }
     e.end();
 }
 
-void DefaultRenderer::draw_object(EngineObject* object, const PassMatrices& pass,
-                                  std::uint32_t pass_index) {
+void DefaultRenderer::collect_object(EngineObject* object, LitPassOrder& order) {
     Actor* actor = visible_actor(object);
     if (actor == nullptr) return;
     ObjectParts& parts = *actor->parts;
     if (take_cloth_sail(parts, cloth)) return;
     for_each_visible_part(parts, *frustum, ROPE_CULL_SCALE, [&](const VisiblePart& part) {
-        if (!sky_drawn && draws_see_through(part))
-            draw_sky_within_pass(*device(), *main_lighting->effect, pass_index,
-                                 [&] { in_span("sky box", [&] { render_sky_box(); }); });
-        set_part_matrices(*part.world, part.scale, pass);
-        draw_lit_materials(*device(), *main_lighting, material_table, part);
+        order.add(part, draws_see_through(part));
     });
 }
 

@@ -5,6 +5,7 @@
 #include "render/gpu_math.h"
 #include "render/highend_renderer.h"
 #include "render/lit_material.h"
+#include "render/lit_pass_order.h"
 #include "render/particles/particle_effect_library.h"
 #include "render/render_device.h"
 #include "render/render_handles.h"
@@ -115,12 +116,14 @@ void HighendRenderer::render_shadow_map() {
         *light_camera.get_view_matrix() * *light_camera.get_projection_matrix();
     gpu::Effect& e = *sm.effect;
     d.set_texture(0, nullptr);
+    const ShadowReach reach(active_camera(), light_camera, sm.map_size);
     std::uint32_t passes = 0;
     if (e.set_technique(e.get_technique_by_name("shadow_map_generation")) && e.begin(&passes, 0)) {
         for (std::uint32_t p = 0; p < passes; ++p) {
             e.begin_pass(p);
             walk_scene(*frustum, [&](const VisiblePart& part) {
-                draw_shadow_caster(d, e, sm.wvp_mtx, part, view_projection);
+                if (reach.reaches_view(part))
+                    draw_shadow_caster(d, e, sm.wvp_mtx, part, view_projection);
             });
             e.end_pass();
         }
@@ -166,13 +169,16 @@ void HighendRenderer::render_scene() {
             e.set_texture(ml.params[ML_PROJ_TEX],
                           shadow_map ? shadow_map->cloud_texture.get() : nullptr);
         }
+        // Nothing of these techniques blends.
+        LitPassOrder order(pass.eye);
         walk_scene(
-            *frustum,
+            *frustum, [&](const VisiblePart& part) { order.add(part, false); }, !shadowed);
+        order.draw(
             [&](const VisiblePart& part) {
                 set_part_matrices(e, ml, light->direction, *part.world, part.scale, pass);
                 draw_textured_materials(part, !shadowed);
             },
-            !shadowed);
+            [](const VisiblePart&) {});
         e.end_pass();
     }
     e.end();
@@ -197,13 +203,19 @@ void HighendRenderer::render_scene_soft_shadows() {
         e.begin_pass(p);
         // Each pass drifts the clouds on once more.
         const PassMatrices pass = lighting_pass(*camera, true);
-        walk_scene(*frustum, [&](const VisiblePart& part) {
-            if (!sky_drawn && draws_see_through(part))
-                draw_sky_within_pass(d, e, p,
-                                     [&] { in_span("sky box", [&] { render_sky_box(); }); });
-            set_part_matrices(e, ml, light->direction, *part.world, part.scale, pass);
-            draw_lit_materials(d, ml, material_table, part);
-        });
+        LitPassOrder order(pass.eye);
+        walk_scene(*frustum,
+                   [&](const VisiblePart& part) { order.add(part, draws_see_through(part)); });
+        order.draw(
+            [&](const VisiblePart& part) {
+                set_part_matrices(e, ml, light->direction, *part.world, part.scale, pass);
+                draw_lit_materials(d, ml, material_table, part);
+            },
+            [&](const VisiblePart&) {
+                if (!sky_drawn)
+                    draw_sky_within_pass(d, e, p,
+                                         [&] { in_span("sky box", [&] { render_sky_box(); }); });
+            });
         e.end_pass();
     }
     e.end();

@@ -24,6 +24,10 @@ public:
     gpu::Ref<gpu::Mesh> mesh;
     // The mesh encloses volumes, its front faces outward (gpu::is_closed_surface).
     bool closed_surface = false;
+    // A sphere around every vertex of the mesh, in the model's own space; a
+    // radius below 0 when the mesh has no positions to bound.
+    gpu::Vector3 bounds_centre;
+    float bounds_radius = -1.0f;
 };
 
 // Face order: up, front, right, back, left, down; subset i of the cube draws face i.
@@ -39,4 +43,9 @@ public:
 gpu::Mesh* model_mesh(const ModelHandle* model);
 // Whether a model handle of ours has a closed surface; false for any other.
 bool model_closed_surface(const ModelHandle* model);
+// The sphere around a model's vertices in its own space; false when the
+// handle is not ours or its mesh has no positions.
+bool model_bounds(const ModelHandle* model, gpu::Vector3* centre, float* radius);
+// The sphere around every vertex of the mesh; a radius below 0 when it has no positions.
+void bound_mesh(const gpu::Mesh& mesh, gpu::Vector3* centre, float* radius);
 gpu::Texture* handle_texture(const TextureHandle* handle);

@@ -218,6 +218,7 @@ std::uint32_t RenderResourceFactory::load_model(ModelRecord* request) {
     handle->material_count = count;
     handle->mesh = mesh;
     handle->closed_surface = gpu::is_closed_surface(*mesh);
+    bound_mesh(*mesh, &handle->bounds_centre, &handle->bounds_radius);
     handle->material_type_ids = new std::uint32_t[count]();
     handle->diffuse = new TextureHandle*[count]();
     // Normal maps only for the shader paths; the fixed-function path never reads them.

@@ -1,9 +1,48 @@
 #include "render/shadow_pass.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "render/gpu_math.h"
 #include "render/render_handles.h"
 #include "render/visible_part.h"
+#include "scene/camera.h"
 #include "scene/mesh_part.h"
+
+namespace {
+
+// A shadow lookup filters over the texels around the one it falls in; two
+// texels of margin cover them.
+constexpr float SHADOW_FILTER_TEXELS = 2.0f;
+
+}  // namespace
+
+ShadowReach::ShadowReach(Camera* camera, Camera& light_camera, std::uint32_t map_size) {
+    const Matrix4* light_view = light_camera.get_view_matrix();
+    const Matrix4* light_projection = light_camera.get_projection_matrix();
+    if (camera == nullptr || light_view == nullptr || light_projection == nullptr || map_size == 0)
+        return;
+    // The light camera looks along its view's z axis, which its view matrix
+    // holds in its third column; an orthographic projection spans 2 / m11 by
+    // 2 / m22 of the world.
+    light_ = vector3_normalize(Vector3(light_view->m[2], light_view->m[6], light_view->m[10]));
+    const float sx = light_projection->m[0], sy = light_projection->m[5];
+    if (!(sx != 0.0f) || !(sy != 0.0f) || light_projection->m[11] != 0.0f) return;
+    const float texel =
+        std::max(2.0f / std::fabs(sx), 2.0f / std::fabs(sy)) / static_cast<float>(map_size);
+    margin_ = SHADOW_FILTER_TEXELS * texel;
+    view_.build(camera);
+    active_ = std::isfinite(margin_) && std::isfinite(light_.x + light_.y + light_.z);
+}
+
+bool ShadowReach::reaches_view(const VisiblePart& part) const {
+    if (!active_) return true;
+    Vector3 centre;
+    float radius = 0.0f;
+    if (!part_model_sphere(part, &centre, &radius)) return true;
+    return view_.reaches_sweep(centre.x, centre.y, centre.z, radius + margin_, light_.x, light_.y,
+                               light_.z);
+}
 
 void begin_shadow_pass(gpu::Device& device, float depth_bias, float slope_scale_bias,
                        std::uint32_t size, gpu::Ref<gpu::Surface>* saved_target,

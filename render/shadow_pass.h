@@ -7,8 +7,11 @@
 
 #include "backend/gpu/device.h"
 #include "backend/gpu/effect.h"
+#include "render/view_frustum.h"
 #include "scene/matrix4.h"
+#include "scene/vector3.h"
 
+class Camera;
 struct VisiblePart;
 
 // Saves render target 0 and the depth surface, binds the shadow surfaces,
@@ -35,3 +38,21 @@ void end_shadow_pass(gpu::Device& device, std::uint32_t width, std::uint32_t hei
 // ones cast with both faces, as the pass's technique draws them.
 void draw_shadow_caster(gpu::Device& device, gpu::Effect& effect, gpu::EffectHandle wvp_mtx,
                         const VisiblePart& part, const Matrix4& view_projection);
+
+// Which casters of a shadow map can darken what the camera sees. A caster's
+// shadow falls within the cylinder its model sweeps along the light, widened
+// by the texels a shadow lookup filters over; a caster whose cylinder stays
+// out of the camera's view changes no pixel of the frame, and the pass may
+// leave it out.
+class ShadowReach {
+public:
+    // Without a camera every caster counts.
+    ShadowReach(Camera* camera, Camera& light_camera, std::uint32_t map_size);
+    bool reaches_view(const VisiblePart& part) const;
+
+private:
+    bool active_ = false;
+    ViewFrustum view_;
+    Vector3 light_;  // the way the light shines
+    float margin_ = 0.0f;
+};

@@ -35,31 +35,19 @@ void ViewFrustum::build(Camera* camera) {
 
 void ViewFrustum::build_from_matrix(const Matrix4& view_projection) {
     matrix = view_projection;
-    // Element (row r, column c), both counted from 1 as in the usual plane
-    // extraction for row vectors: clip = point x M.
-    auto m = [this](int r, int c) { return matrix.m[(r - 1) * 4 + (c - 1)]; };
-    for (int column = 1; column <= 2; ++column) {
-        const int lo = column == 1 ? LEFT : BOTTOM;
-        planes[lo] = {m(1, 4) + m(1, column), m(2, 4) + m(2, column), m(3, 4) + m(3, column),
-                      m(4, 4) + m(4, column)};
-        planes[lo + 1] = {m(1, 4) - m(1, column), m(2, 4) - m(2, column), m(3, 4) - m(3, column),
-                          m(4, 4) - m(4, column)};
+    float p[PLANE_COUNT][4];
+    matrix4_frustum_planes(&matrix, p);
+    for (int i = 0; i < PLANE_COUNT; ++i) planes[i] = {p[i][0], p[i][1], p[i][2], p[i][3]};
+}
+
+bool ViewFrustum::reaches_sweep(float x, float y, float z, float radius, float dx, float dy,
+                                float dz) const {
+    for (const FrustumPlane& p : planes) {
+        const float distance = p.a * x + p.b * y + p.c * z + p.d;
+        const float along = p.a * dx + p.b * dy + p.c * dz;
+        if (distance <= -radius && along <= 0.0f) return false;
     }
-    // Clip depth runs from 0 to w, so the near plane is z = 0, not z = -w.
-    planes[NEAR_PLANE] = {m(1, 3), m(2, 3), m(3, 3), m(4, 3)};
-    planes[FAR_PLANE] = {m(1, 4) - m(1, 3), m(2, 4) - m(2, 3), m(3, 4) - m(3, 3),
-                         m(4, 4) - m(4, 3)};
-    for (FrustumPlane& p : planes) {
-        const float length = std::sqrt(p.a * p.a + p.b * p.b + p.c * p.c);
-        // A degenerate plane (from a zero matrix) stays as it is rather than
-        // becoming NaNs.
-        if (length <= 0.0f) continue;
-        const float inv = 1.0f / length;
-        p.a *= inv;
-        p.b *= inv;
-        p.c *= inv;
-        p.d *= inv;
-    }
+    return true;
 }
 
 bool ViewFrustum::contains_sphere(float x, float y, float z, float radius) const {

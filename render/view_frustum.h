@@ -26,6 +26,10 @@ public:
     // touches a plane from outside is outside; a distance that is not a
     // number rejects nothing.
     bool contains_sphere(float x, float y, float z, float radius) const;
+    // False when the sphere, moved from where it is along the direction
+    // (dx, dy, dz) as far as it goes, stays wholly outside one plane: then
+    // nothing of the volume it sweeps lies inside.
+    bool reaches_sweep(float x, float y, float z, float radius, float dx, float dy, float dz) const;
 
     const FrustumPlane& plane(int index) const { return planes[index]; }
     const Matrix4& view_projection() const { return matrix; }

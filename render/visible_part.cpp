@@ -1,6 +1,7 @@
 #include "render/visible_part.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "physic/physic_desc.h"
 #include "render/cloth_grid.h"
@@ -78,6 +79,23 @@ bool visible_part(ObjectParts& parts, std::uint32_t p, const PartStretch& stretc
     matrix4_scaling(&out->scale, s, s, stretch.model * s);
     out->entry = &entry;
     out->mesh = mesh;
+    return true;
+}
+
+bool part_model_sphere(const VisiblePart& part, Vector3* centre, float* radius) {
+    gpu::Vector3 c;
+    float r = 0.0f;
+    if (!model_bounds(part.entry->model, &c, &r)) return false;
+    Matrix4 m;
+    matrix4_multiply(&m, &part.scale, part.world);
+    *centre = vector3_transform_coord(Vector3(c.x, c.y, c.z), &m);
+    // Rows of the matrix carry the model's axes: the longest stretches the sphere most.
+    float stretch = 0.0f;
+    for (int row = 0; row < 3; ++row)
+        stretch = std::max(
+            stretch, std::sqrt(m.m[4 * row] * m.m[4 * row] + m.m[4 * row + 1] * m.m[4 * row + 1] +
+                               m.m[4 * row + 2] * m.m[4 * row + 2]));
+    *radius = r * stretch;
     return true;
 }
 

@@ -105,3 +105,8 @@ void for_each_visible_scene_part(const ViewFrustum& frustum, float rope_cull_sca
         });
     }
 }
+
+// A sphere around everything the part draws, in the world: its model's
+// bounds carried by the part's scale and world transform. False when the
+// model has no bounds.
+bool part_model_sphere(const VisiblePart& part, Vector3* centre, float* radius);

@@ -136,6 +136,29 @@ void matrix4_perspective_fov_lh(Matrix4* out, float fov_y, float aspect, float n
     out->m[14] = -near_z * far_z / (far_z - near_z);
 }
 
+void matrix4_frustum_planes(const Matrix4* view_projection, float planes[6][4]) {
+    // Element (row r, column c), both counted from 1 as in the usual plane
+    // extraction for row vectors: clip = point x M.
+    auto m = [view_projection](int r, int c) { return view_projection->m[(r - 1) * 4 + (c - 1)]; };
+    auto set = [&](int plane, int column, float sign) {
+        for (int r = 1; r <= 4; ++r)
+            planes[plane][r - 1] = column == 0 ? m(r, 3) : m(r, 4) + sign * m(r, column);
+    };
+    set(0, 1, 1.0f);   // left
+    set(1, 1, -1.0f);  // right
+    set(2, 2, 1.0f);   // bottom
+    set(3, 2, -1.0f);  // top
+    set(4, 0, 0.0f);   // near: z = 0
+    set(5, 3, -1.0f);  // far: z = w
+    for (int p = 0; p < 6; ++p) {
+        float* q = planes[p];
+        const float length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
+        if (length <= 0.0f) continue;
+        const float inv = 1.0f / length;
+        for (int k = 0; k < 4; ++k) q[k] *= inv;
+    }
+}
+
 Vector3 vector3_transform_coord(const Vector3& v, const Matrix4* m) {
     const float* e = m->m;
     const double x = double(v.x) * e[0] + double(v.y) * e[4] + double(v.z) * e[8] + e[12];

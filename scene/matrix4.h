@@ -42,6 +42,11 @@ void matrix4_transpose(Matrix4* out, const Matrix4* m);
 bool matrix4_inverse(Matrix4* out, const Matrix4* m);
 // Left-handed perspective with a vertical field of view, depth 0..1.
 void matrix4_perspective_fov_lh(Matrix4* out, float fov_y, float aspect, float near_z, float far_z);
+// The six planes (a, b, c, d) of the view volume of a view x projection
+// product, in the order left, right, bottom, top, near, far: inside where
+// a x + b y + c z + d > 0, normalised so that the sum is a distance. The near
+// plane is clip depth 0, Direct3D's. A degenerate plane is left unnormalised.
+void matrix4_frustum_planes(const Matrix4* view_projection, float planes[6][4]);
 // The point (x, y, z, 1) x m, divided by w.
 Vector3 vector3_transform_coord(const Vector3& v, const Matrix4* m);
 // The direction (x, y, z, 0) x m.

@@ -146,7 +146,6 @@ void place(btRigidBody& body, const btTransform& t) {
     if (body.isStaticOrKinematicObject()) return;
     body.setWorldTransform(t);
     body.setInterpolationWorldTransform(t);
-    body.activate(true);
 }
 
 // Turns the two hinge axes back within the allowed angle; answers the angle they were beyond it.
@@ -206,6 +205,14 @@ btScalar project_anchors(const JointHold& hold, const float share[2], float limi
     return excess;
 }
 
+// True while one of the joint's bodies moves: a joint between bodies that sleep (or that the
+// world holds) keeps the error the last step left it, and putting it back would wake them.
+bool moving(const JointHold& hold) {
+    for (btRigidBody* b : hold.body)
+        if (!b->isStaticOrKinematicObject() && b->isActive()) return true;
+    return false;
+}
+
 }  // namespace
 
 void Scene::Impl::project_joints() {
@@ -218,6 +225,7 @@ void Scene::Impl::project_joints() {
         Joint::Impl& j = *joint->impl;
         JointHold hold;
         if (j.projection.mode != PROJECTION_POINT_MIN_DISTANCE || !joint_hold(j, hold)) continue;
+        if (!moving(hold)) continue;
         Link link{&j, {g.held, g.held}, 0, false};
         for (int i = 0; i < 2; ++i) {
             btRigidBody* b = hold.body[i];

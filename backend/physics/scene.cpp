@@ -133,6 +133,71 @@ void World::integrateTransforms(btScalar time_step) {
     btDiscreteDynamicsWorld::integrateTransforms(time_step);
 }
 
+void World::predictUnconstraintMotion(btScalar time_step) {
+    step_start.resize(m_nonStaticRigidBodies.size());
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+        step_start[i] = m_nonStaticRigidBodies[i]->getWorldTransform();
+    btDiscreteDynamicsWorld::predictUnconstraintMotion(time_step);
+}
+
+namespace {
+
+// The angle a body turned from `from` to `to`. Taken from the sine of the half angle, which keeps
+// its precision for the small turns of a body at rest where the cosine has none.
+btScalar turned_angle(const btTransform& from, const btTransform& to) {
+    btQuaternion q;
+    (to.getBasis() * from.getBasis().transpose()).getRotation(q);
+    const btScalar sine = btVector3(q.x(), q.y(), q.z()).length();
+    return 2 * std::atan2(sine, std::fabs(q.w()));
+}
+
+// True when the body moved less in the step than its sleep velocities allow. For a free body
+// this is the test on its velocities; a body that a projected joint keeps putting back (a rope
+// hanging between two posts) keeps a speed from the solver that carries it nowhere, and comes to
+// rest all the same.
+bool moved_below_sleep_velocities(const btRigidBody& body, const btTransform& start,
+                                  btScalar time_step) {
+    const btTransform& now = body.getWorldTransform();
+    const btScalar linear = body.getLinearSleepingThreshold() * time_step;
+    if ((now.getOrigin() - start.getOrigin()).length2() >= linear * linear) return false;
+    return turned_angle(start, now) < body.getAngularSleepingThreshold() * time_step;
+}
+
+}  // namespace
+
+void World::updateActivationState(btScalar time_step) {
+    if (after_moving) after_moving();
+    // Bullet's own test, with the distance moved in place of the velocities.
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        const int state = body->getActivationState();
+        if (state != ISLAND_SLEEPING && state != DISABLE_DEACTIVATION) {
+            const bool rest = i < step_start.size() &&
+                              moved_below_sleep_velocities(*body, step_start[i], time_step);
+            if (rest) {
+                body->setDeactivationTime(body->getDeactivationTime() + time_step);
+            } else {
+                body->setDeactivationTime(0);
+                body->setActivationState(0);
+            }
+        }
+        if (body->wantsSleeping()) {
+            if (body->isStaticOrKinematicObject()) {
+                body->setActivationState(ISLAND_SLEEPING);
+            } else {
+                if (body->getActivationState() == ACTIVE_TAG)
+                    body->setActivationState(WANTS_DEACTIVATION);
+                if (body->getActivationState() == ISLAND_SLEEPING) {
+                    body->setAngularVelocity(btVector3(0, 0, 0));
+                    body->setLinearVelocity(btVector3(0, 0, 0));
+                }
+            }
+        } else if (body->getActivationState() != DISABLE_DEACTIVATION) {
+            body->setActivationState(ACTIVE_TAG);
+        }
+    }
+}
+
 Scene::Scene() : impl(std::make_unique<Impl>()) {
     for (std::uint32_t& row : impl->collide) row = 0xFFFFFFFFu;
 }
@@ -170,7 +235,6 @@ void Scene::simulate(float dt) {
             impl->keep_awake(impl->step);
             impl->apply_spring_dampers();
             impl->world->stepSimulation(impl->step, 0, impl->step);
-            impl->project_joints();
             for (auto& fluid : impl->fluids) step_fluid(*fluid, *impl->world, impl->step);
             impl->scan_contacts();
         }

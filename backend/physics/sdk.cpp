@@ -74,6 +74,8 @@ Scene* Sdk::create_scene(const SceneDesc& desc) {
     info.m_restitutionVelocityThreshold = 2.0f;
     info.m_solverMode &= ~SOLVER_RANDMIZE_ORDER;
     s.world->setForceUpdateAllAabbs(false);
+    Scene::Impl* impl = &s;
+    s.world->after_moving = [impl] { impl->project_joints(); };
     s.step = desc.max_time_step > 0 ? desc.max_time_step : 1.0f / 60.0f;
     s.max_iterations = desc.max_iterations ? desc.max_iterations : 8;
     scenes.push_back(std::move(scene));

@@ -41,6 +41,14 @@ constexpr int MENU_FRAMES = 40;
 constexpr int PLAY_FRAMES = 120;
 constexpr std::uint32_t WIDTH = 1024, HEIGHT = 768;
 
+// LEVEL5_BENCH_FRAMES=N runs every case for N frames instead: a long steady
+// run for a profiler, whose start-up then weighs little.
+int frames_or(int frames) {
+    const char* text = std::getenv("LEVEL5_BENCH_FRAMES");
+    const int n = text != nullptr ? std::atoi(text) : 0;
+    return n > 0 ? n : frames;
+}
+
 double clock_seconds(clockid_t clock) {
     timespec t{};
     clock_gettime(clock, &t);
@@ -107,6 +115,15 @@ void run(benchmark::State& state, const std::string& name, std::uint32_t path, b
         // The recording device keeps every call; a frame's worth is enough.
         if (recording != nullptr) recording->clear_calls();
     }
+    // LEVEL5_SHOT=prefix keeps the last frame of each case as
+    // prefix_<path>_<menu|play>.bmp: two builds' pictures compared byte for
+    // byte show whether a change left what is drawn alone.
+    if (const char* shot = std::getenv("LEVEL5_SHOT"); shot != nullptr && g_render != nullptr &&
+                                                       g_render->get_context() != nullptr &&
+                                                       g_render->get_context()->device != nullptr)
+        g_render->get_context()->device->save_screenshot(
+            (std::string(shot) + "_" + std::to_string(path) + (play ? "_play" : "_menu") + ".bmp")
+                .c_str());
     const double n = static_cast<double>(state.iterations());
     const double wall = clock_seconds(CLOCK_MONOTONIC) - wall_start;
     state.counters["cpu_ms"] = 1e3 * (clock_seconds(CLOCK_PROCESS_CPUTIME_ID) - process_start) / n;
@@ -160,7 +177,7 @@ bool register_all() {
                                              [=](benchmark::State& state) {
                                                  run(state, name, path, play, v.maker, v.profile);
                                              })
-                    ->Iterations(play ? PLAY_FRAMES : MENU_FRAMES)
+                    ->Iterations(frames_or(play ? PLAY_FRAMES : MENU_FRAMES))
                     ->Unit(benchmark::kMillisecond)
                     ->MeasureProcessCPUTime()
                     ->UseRealTime();

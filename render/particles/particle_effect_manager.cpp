@@ -1,6 +1,7 @@
 #include "render/particles/particle_effect_manager.h"
 
 #include "kernel/log.h"
+#include "render/particles/sprite_reach.h"
 #include "scene/camera.h"
 
 ParticleEffectManagerBase::~ParticleEffectManagerBase() = default;
@@ -180,8 +181,13 @@ void ParticleEffectManager::render() {
     device->set_render_state(RenderState::POINTSIZE, gpu::float_bits(1.0f));
     device->set_render_state(RenderState::POINTSCALE_B, gpu::float_bits(1.0f));
     device->set_render_state(RenderState::ALPHABLENDENABLE, 1);
+    const SpriteReach reach(*device);
     for (auto& effect : effects) {
-        for (auto& system : effect->systems) system->render();
+        for (auto& system : effect->systems) {
+            system->reach = &reach;
+            system->render();
+            system->reach = nullptr;
+        }
     }
     device->set_render_state(RenderState::ZWRITEENABLE, 1);
     device->set_render_state(RenderState::LIGHTING, 1);

@@ -17,6 +17,7 @@
 #include "scene/matrix4.h"
 
 class ParticleSystem;
+class SpriteReach;
 using ParticleOperation = void (ParticleSystem::*)();
 
 class ParticleSystemBase {
@@ -86,6 +87,8 @@ public:
     void integrate_meshes();
     void render_points();
     void render_meshes();
+    // The sphere around the points about to be uploaded.
+    void bound_points();
 
     // The commands of an effect.
     void start();
@@ -131,6 +134,13 @@ public:
     Matrix4 transform;  // identity until the first apply
 
     gpu::Device* device = nullptr;
+    // Set by the manager for its pass: the points of a system that cannot
+    // reach the screen are not drawn.
+    const SpriteReach* reach = nullptr;
+    // A sphere around the points last uploaded, in the system's own space;
+    // a radius below 0 before the first upload.
+    Vector3 points_centre;
+    float points_radius = -1.0f;
     gpu::Ref<gpu::Texture> texture;
     gpu::Ref<gpu::VertexBuffer> vertex_buffer;
     gpu::Ref<gpu::VertexDeclaration> vertex_declaration;  // the manager's

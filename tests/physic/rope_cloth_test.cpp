@@ -384,6 +384,47 @@ TEST_F(RopeClothTest, ClothPinnedAtCornersSagsUnderGravity) {
         for (int j = 0; j < 4; ++j) EXPECT_LT(distance(at(i, j), at(i + 1, j)), 0.7f);
 }
 
+// A rope hung between two posts, whose joints' projection puts it back a little after every step,
+// and a sail pinned at its corners come to rest and sleep; asleep, they stay where they came to
+// rest. A ball dropped onto the sleeping rope wakes it.
+TEST_F(RopeClothTest, RopeAndSailAtRestFallAsleepAndStayPut) {
+    PhysicRopeDesc rope;
+    fill_rope(rope, Vector3(0, 0, 0), Vector3(3, 0, 0), 6);
+    PhysicBody* hung = build(rope);
+    PhysicClothDesc cloth;
+    fill_sail(cloth, 4, 4);
+    cloth.corner_a = Vector3(0, 0, 5);
+    cloth.corner_b = Vector3(0, 0, 6.8f);
+    cloth.corner_c = Vector3(1.8f, 0, 6.8f);
+    auto* sail = static_cast<PhysicClothBody*>(build(cloth));
+    ASSERT_EQ(hung->segment_count(), 6u);
+    ASSERT_EQ(sail->elements.size(), 16u);
+    std::vector<physics::Actor*> pieces;
+    for (std::uint32_t k = 0; k < hung->segment_count(); ++k)
+        pieces.push_back(hung->segment(k)->primary_actor);
+    for (auto& e : sail->elements) pieces.push_back(e->primary_actor);
+
+    physics::Scene* scene = physic.upper_scene;
+    run(scene, 1600);  // 20 s
+    std::vector<Vec3> rest;
+    for (physics::Actor* a : pieces) {
+        EXPECT_TRUE(a->is_sleeping());
+        rest.push_back(a->global_position());
+    }
+    run(scene, 80);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        EXPECT_TRUE(pieces[i]->is_sleeping());
+        EXPECT_TRUE(near(pieces[i]->global_position(), rest[i], 1e-6f));
+    }
+
+    physics::ActorDesc dropped = ball_at({1.5f, 0.6f, 0.0f}, 0.1f, 10.0f);
+    dropped.group = 7;  // meets every group
+    physics::Actor* ball = scene->create_actor(dropped);
+    run(scene, 40);
+    EXPECT_FALSE(hung->segment(3)->primary_actor->is_sleeping());
+    EXPECT_LT(ball->global_position().y, 0.4f);
+}
+
 // A heavy ball on the end of a long rope, and a ball as heavy as a whole sail dropped onto it:
 // the joints' projection keeps every joint within its projection distance after every substep,
 // where the solver alone lets the light pieces part (the rope by metres, the sail by twice its

@@ -47,6 +47,8 @@ public:
         if (!started) return;
         render->define_particle_effects();
         scene = std::make_unique<SceneScope>(scope.repository);
+        // Back from the effects, which start at the origin, so that they are seen.
+        scene->camera.set_position(0.0f, 0.0f, -5.0f, true, 0);
         for (const char* name : {"fan effect", "engine small"}) {
             const int id = part.create_effect(name, false);
             ids.push_back(id);

@@ -62,4 +62,32 @@ TEST(ViewFrustum, OrthographicPlanesMeasureWorldDistances) {
     EXPECT_FALSE(frustum.contains_sphere(-5.5f, 0, 10, 0.4f));
 }
 
+// A sphere outside the frustum reaches in when its sweep carries it back in;
+// one whose sweep runs outward, or along a plane it lies wholly beyond, stays
+// out. The camera looks along +z from the origin.
+TEST(ViewFrustum, SweptSpheresReachInOnlyWhereTheirSweepRunsBackIn) {
+    Camera camera;
+    ViewFrustum frustum;
+    frustum.build(&camera);
+    struct Case {
+        float x, y, z, radius;  // the sphere
+        float dx, dy, dz;       // the sweep
+        bool reaches;
+    } cases[] = {
+        {0, 0, 10, 1, 0, -1, 0, true},      // inside already
+        {0, 0, -5, 1, 0, 0, 1, true},       // behind, swept forward into view
+        {0, 0, -5, 1, 0, 0, -1, false},     // behind, swept further back
+        {0, 0, -5, 1, 1, 0, 0, false},      // behind, swept along the near plane
+        {0, 30, 10, 1, 0, -1, 0, true},     // above the top plane, swept down into view
+        {0, 30, 10, 1, 0, 1, 0, false},     // above it, swept up
+        {0, 30, 10, 1, 0, -1, 1, true},     // swept down and on: reaches the far part
+        {-40, 0, 10, 1, -1, -1, 0, false},  // left of the left plane, swept further left
+        {-40, 0, 10, 45, -1, 0, 0, true},   // so wide it reaches in where it is
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(frustum.reaches_sweep(c.x, c.y, c.z, c.radius, c.dx, c.dy, c.dz), c.reaches)
+            << c.x << " " << c.y << " " << c.z << " r " << c.radius << " along " << c.dx << " "
+            << c.dy << " " << c.dz;
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // Private to backend/physics: the records behind Actor, Scene and Joint.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -109,15 +110,25 @@ void step_fluid(Fluid& fluid, btDiscreteDynamicsWorld& world, float dt);
 // A force at a world point, as the actor's own operation adds it, without waking the body.
 void push_at(btRigidBody& body, const btVector3& force, const btVector3& world_point);
 
-// The dynamics world with the SDK behaviour Bullet lacks: a per-body cap on angular velocity and
-// frozen axes that also hold against velocities set directly.
+// The dynamics world with the SDK behaviour Bullet lacks: a per-body cap on angular velocity,
+// frozen axes that also hold against velocities set directly, and a sleep test on how far a body
+// moved in the step rather than on the speed the solver left it.
 class World : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
     float default_max_angular_velocity = 20.0f;
+    // Runs in every step once the bodies have moved and before they are tested for sleep: the
+    // scene's joint projection, which may move them back.
+    std::function<void()> after_moving;
 
 protected:
+    void predictUnconstraintMotion(btScalar time_step) override;
     void integrateTransforms(btScalar time_step) override;
+    void updateActivationState(btScalar time_step) override;
+
+private:
+    // Where each of the non-static bodies stood when the step began, in their order.
+    btAlignedObjectArray<btTransform> step_start;
 };
 
 struct Scene::Impl {
