@@ -7,19 +7,12 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "backend/window/window_system.h"
 #include "game/player.h"
 #include "game/player_screen.h"
 #include "game/player_state.h"
 #include "game/target_interface.h"
 #include "input/input_code.h"
-#include "kernel/core_interface.h"
-#include "kernel/core_services.h"
-#include "kernel/factory.h"
 #include "kernel/interfaces.h"
-#include "kernel/kernel.h"
-#include "kernel/run_mode.h"
-#include "kernel/startup.h"
 #include "physic/physic_object.h"
 #include "render/render_interface.h"
 #include "scene/matrix4.h"
@@ -78,7 +71,10 @@ Level5Session::Level5Session(std::uint32_t path, RenderDevice::DeviceMaker maker
         if (fs::exists(bin / file)) fs::create_symlink(bin / file, folder_ / file);
     write_settings(folder_ / "settings.cfg", path);
     fs::current_path(folder_);
-    if (!bring_up()) return;
+    failure_ = host_.bring_up(true);
+    core_ = host_.core();
+    input_ = host_.input();
+    if (!failure_.empty()) return;
     // The device check never chooses the high-end path; it is put in place
     // before the level loads.
     if (path == RENDER_PATH_HIGHEND &&
@@ -95,41 +91,8 @@ Level5Session::Level5Session(std::uint32_t path, RenderDevice::DeviceMaker maker
     read_course();
 }
 
-bool Level5Session::bring_up() {
-    unbind_interfaces();
-    kernel_ = new Kernel();
-    Repository* repository = nullptr;
-    // The platform wants an instance handle; it is never dereferenced.
-    static char instance;
-    if (!create_core_services(kernel_, &repository, &instance)) {
-        failure_ = "the archive did not open";
-        return false;
-    }
-    // The Kernel keeps the first factory offered under a name, so the
-    // scripted input stands in for the devices.
-    kernel_->register_interface("InputInterface", new ObjectFactory<fixtures::ScriptedInput>(),
-                                true);
-    register_modules(kernel_);
-    core_ = static_cast<CoreInterface*>(kernel_->acquire_interface("CoreInterface"));
-    if (core_ == nullptr || core_->init(kernel_, RUN_MODE_GAME) != RESULT_OK) {
-        failure_ = "the program did not start";
-        return false;
-    }
-    input_ = dynamic_cast<fixtures::ScriptedInput*>(g_input);
-    if (input_ == nullptr) {
-        failure_ = "no scripted input";
-        return false;
-    }
-    return true;
-}
-
 Level5Session::~Level5Session() {
-    if (core_ != nullptr) core_->shutdown();
-    delete kernel_;
-    g_kernel_instance = nullptr;
-    unbind_interfaces();
-    window::shutdown();
-    RenderDevice::set_device_maker(nullptr);
+    host_.shut_down();
     if (!previous_.empty()) fs::current_path(previous_);
     if (!folder_.empty()) {
         std::error_code ignored;

@@ -16,14 +16,8 @@
 #include <vector>
 
 #include "render/render_device.h"
+#include "tests/fixtures/program_host.h"
 #include "scene/vector3.h"
-
-class CoreInterface;
-class Kernel;
-
-namespace fixtures {
-class ScriptedInput;
-}
 
 namespace bench {
 
@@ -50,12 +44,11 @@ public:
     float course_length() const;
 
 private:
-    bool bring_up();
     void read_course();
 
     std::filesystem::path previous_;
     std::filesystem::path folder_;
-    Kernel* kernel_ = nullptr;
+    fixtures::ProgramHost host_;
     CoreInterface* core_ = nullptr;
     fixtures::ScriptedInput* input_ = nullptr;
     std::vector<Vector3> course_;

@@ -1,5 +1,5 @@
-// One sprite through the OpenGL device: drawn at the size the point-scale
-// rule gives it.
+// Sprites through the OpenGL device: drawn at the size the point-scale rule
+// gives them, and left out when they cannot reach the view.
 
 #include <gtest/gtest.h>
 
@@ -19,52 +19,78 @@ using particle_test::ScriptedRandom;
 
 namespace {
 
-TEST(ParticleGl, SpriteIsDrawnAtItsScaledSize) {
-    gpu::DeviceOptions options;
-    options.present.width = 64;
-    options.present.height = 64;
-    gpu::Ref<gpu::Device> device = gpu::create_device(options);
-    ASSERT_TRUE(device) << "no OpenGL 3.3 core device";
+// A 64 x 64 OpenGL view, a particle manager drawing on it, and one white
+// additive sprite effect "sprite" of the given size, spread off.
+class SpriteView : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gpu::DeviceOptions options;
+        options.present.width = 64;
+        options.present.height = 64;
+        device = gpu::create_device(options);
+        ASSERT_TRUE(device) << "no OpenGL 3.3 core device";
+        manager.set_resources(&resources);
+        ASSERT_TRUE(manager.set_device(device.get()));
+    }
 
-    ScriptedRandom spread_free([](int) { return 5000; });
-    RandomScope scope(&spread_free);
+    void register_sprite(float size) {
+        EmitterDesc d = point_desc(-1, 1, 10.0f);
+        d.remove_op = 16;
+        d.start_size = d.end_size = size;
+        d.birth_colour = d.death_colour = 0xFFFFFFFF;
+        d.colour_arg1 = gpu::TA_DIFFUSE;
+        d.colour_op = gpu::TOP_SELECTARG1;
+        d.alpha_arg1 = gpu::TA_DIFFUSE;
+        d.alpha_op = gpu::TOP_SELECTARG1;
+        d.src_blend = gpu::BLEND_ONE;
+        d.dest_blend = gpu::BLEND_ONE;
+        auto sprite = std::make_unique<ParticleEffect>("sprite");
+        sprite->add_emitter(d);
+        manager.register_template(std::move(sprite));
+    }
+
+    int place(float x) {
+        const int id = manager.create_effect("sprite", false);
+        EffectParams* params = manager.get_effect_params(id, false);
+        matrix4_translation(&params->transform, x, 0.0f, 0.0f);
+        manager.apply_effect_params(id, false, params);
+        return id;
+    }
+
+    // The view as the square -1..1 around the eye, cleared to black.
+    void begin_frame() {
+        manager.update(0.0f);
+        gpu::Matrix projection = gpu::identity_matrix();
+        projection[10] = 0.0f;  // keep it inside the depth range
+        projection[14] = 0.5f;
+        device->set_transform(gpu::TransformType::PROJECTION, projection);
+        device->set_render_state(gpu::RenderState::CULLMODE, gpu::CULL_NONE);
+        device->clear(gpu::CLEAR_TARGET | gpu::CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    }
+
+    gpu::Image read_back() {
+        gpu::Image image;
+        EXPECT_TRUE(device->read_surface(*device->get_back_buffer(), image));
+        return image;
+    }
+
+    // The device outlives the manager that draws on it.
+    gpu::Ref<gpu::Device> device;
+    ScriptedRandom spread_free{[](int) { return 5000; }};
+    RandomScope scope{&spread_free};
     particle_test::StubResources resources;
     ParticleEffectManager manager;
-    manager.set_resources(&resources);
-    ASSERT_TRUE(manager.set_device(device.get()));
+};
 
+TEST_F(SpriteView, SpriteIsDrawnAtItsScaledSize) {
     // One white sprite of size 0.125, added onto black, untextured.
-    EmitterDesc d = point_desc(-1, 1, 10.0f);
-    d.remove_op = 16;
-    d.start_size = d.end_size = 0.125f;
-    d.birth_colour = d.death_colour = 0xFFFFFFFF;
-    d.colour_arg1 = gpu::TA_DIFFUSE;
-    d.colour_op = gpu::TOP_SELECTARG1;
-    d.alpha_arg1 = gpu::TA_DIFFUSE;
-    d.alpha_op = gpu::TOP_SELECTARG1;
-    d.src_blend = gpu::BLEND_ONE;
-    d.dest_blend = gpu::BLEND_ONE;
-    auto sprite = std::make_unique<ParticleEffect>("sprite");
-    sprite->add_emitter(d);
-    manager.register_template(std::move(sprite));
-    const int id = manager.create_effect("sprite", false);
-    EffectParams* params = manager.get_effect_params(id, false);
-    matrix4_identity(&params->transform);
-    manager.apply_effect_params(id, false, params);
-    manager.update(0.0f);
-
+    register_sprite(0.125f);
+    place(0.0f);
+    begin_frame();
     // The sprite sits at the eye (distance 0): size = 64 x 0.125 / sqrt(A = 1).
-    gpu::Matrix projection = gpu::identity_matrix();
-    projection[10] = 0.0f;  // keep it inside the depth range
-    projection[14] = 0.5f;
-    device->set_transform(gpu::TransformType::PROJECTION, projection);
-    device->set_render_state(gpu::RenderState::CULLMODE, gpu::CULL_NONE);
-    device->clear(gpu::CLEAR_TARGET | gpu::CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     manager.render();
 
-    gpu::Image frame;
-    auto back_buffer = device->get_back_buffer();
-    ASSERT_TRUE(device->read_surface(*back_buffer, frame));
+    const gpu::Image frame = read_back();
     int lit = 0;
     for (gpu::Color c : frame.pixels) lit += (c & 0x00FFFFFF) == 0x00FFFFFF;
     EXPECT_EQ(lit, 64);
@@ -108,48 +134,12 @@ TEST(SpriteReach, PointsShowWhereTheirLargestSpritesCouldReachTheView) {
 // Two systems of one large sprite each, beside the view: the one whose
 // square reaches the edge is drawn, the one further out is not, and the frame
 // is the one the first alone gives.
-TEST(ParticleGl, SpritesThatCannotReachTheScreenAreNotDrawn) {
-    gpu::DeviceOptions options;
-    options.present.width = 64;
-    options.present.height = 64;
-    gpu::Ref<gpu::Device> device = gpu::create_device(options);
-    ASSERT_TRUE(device) << "no OpenGL 3.3 core device";
-    ScriptedRandom spread_free([](int) { return 5000; });
-    RandomScope scope(&spread_free);
-    particle_test::StubResources resources;
-    ParticleEffectManager manager;
-    manager.set_resources(&resources);
-    ASSERT_TRUE(manager.set_device(device.get()));
-    EmitterDesc d = point_desc(-1, 1, 10.0f);
-    d.remove_op = 16;
-    d.start_size = d.end_size = 0.5f;  // 32 pixels at the eye's distance
-    d.birth_colour = d.death_colour = 0xFFFFFFFF;
-    d.colour_arg1 = gpu::TA_DIFFUSE;
-    d.colour_op = gpu::TOP_SELECTARG1;
-    d.alpha_arg1 = gpu::TA_DIFFUSE;
-    d.alpha_op = gpu::TOP_SELECTARG1;
-    d.src_blend = gpu::BLEND_ONE;
-    d.dest_blend = gpu::BLEND_ONE;
-    auto sprite = std::make_unique<ParticleEffect>("sprite");
-    sprite->add_emitter(d);
-    manager.register_template(std::move(sprite));
+TEST_F(SpriteView, SpritesThatCannotReachTheScreenAreNotDrawn) {
+    register_sprite(0.5f);  // 32 pixels at the eye's distance
     // The view is the square -1..1; the first point lies just right of it,
     // the second well beyond any sprite's reach.
-    auto place = [&](float x) {
-        const int id = manager.create_effect("sprite", false);
-        EffectParams* params = manager.get_effect_params(id, false);
-        matrix4_translation(&params->transform, x, 0.0f, 0.0f);
-        manager.apply_effect_params(id, false, params);
-        return id;
-    };
     auto frame = [&](std::uint64_t* draws) {
-        manager.update(0.0f);
-        gpu::Matrix projection = gpu::identity_matrix();
-        projection[10] = 0.0f;  // keep it inside the depth range
-        projection[14] = 0.5f;
-        device->set_transform(gpu::TransformType::PROJECTION, projection);
-        device->set_render_state(gpu::RenderState::CULLMODE, gpu::CULL_NONE);
-        device->clear(gpu::CLEAR_TARGET | gpu::CLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        begin_frame();
         gpu::FrameProfiler profiler;
         device->set_profiler(&profiler);
         {
@@ -160,9 +150,7 @@ TEST(ParticleGl, SpritesThatCannotReachTheScreenAreNotDrawn) {
         *draws = 0;
         for (const gpu::SpanFigures& span : profiler.spans())
             if (span.name == "particles") *draws = span.draws;
-        gpu::Image image;
-        EXPECT_TRUE(device->read_surface(*device->get_back_buffer(), image));
-        return image;
+        return read_back();
     };
     place(1.1f);
     std::uint64_t near_draws = 0, both_draws = 0;
