@@ -27,6 +27,7 @@
 #include "kernel/run_mode.h"
 #include "kernel/startup.h"
 #include "physic/physic_desc.h"
+#include "physic/physic_interface.h"
 #include "physic/physic_object.h"
 #include "scene/engine_interface.h"
 #include "scene/object_parts.h"
@@ -140,6 +141,67 @@ TEST_F(Level5Machines, SwitchesRunTheirMachines) {
     EXPECT_LT(nearest, 1.2f) << "drawn to the magnet's head";
     for (int i = 0; i < 100 && player->lives == lives; ++i) frame();
     EXPECT_EQ(player->lives, lives - 1);
+}
+
+// The level settles as play starts: with the ball at rest at its spawn point,
+// the loose pieces, ropes and sails of the simulated scene are asleep within
+// five seconds. A piece placed inside scenery, or a sail that trembles on,
+// keeps its bodies awake, and the first seconds of play pay for their physics
+// in every frame.
+class Level5AtRest : public fixtures::ProgramRun {
+protected:
+    void SetUp() override { start_program("level5_rest_run", true, false); }
+};
+
+// The bodies of a level object that move on their own, ropes by their
+// segments and cloths by their elements.
+template <class Visit>
+void each_dynamic_body(PhysicBody* body, Visit&& visit) {
+    if (body == nullptr) return;
+    if (auto* cloth = dynamic_cast<PhysicClothBody*>(body)) {
+        for (auto& element : cloth->elements) each_dynamic_body(element.get(), visit);
+        return;
+    }
+    if (body->segment_count() > 0) {
+        for (std::uint32_t i = 0; i < body->segment_count(); ++i)
+            each_dynamic_body(body->segment(i), visit);
+        return;
+    }
+    if (body->primary_actor != nullptr && body->primary_actor->is_dynamic())
+        visit(*body->primary_actor);
+}
+
+TEST_F(Level5AtRest, LooseBodiesFallAsleep) {
+    frame();  // loads level 5 and opens the main menu
+    Player* player = g_target->player;
+    ASSERT_NE(player, nullptr);
+    click_start(player);
+    ASSERT_EQ(g_game_state, GAME_STATE_PLAYING);
+    frame(100);  // five seconds without a touch
+
+    ASSERT_NE(g_physic, nullptr);
+    const physics::Scene* simulated =
+        g_physic->is_upper_active() ? g_physic->upper_scene : g_physic->lower_scene;
+    ASSERT_NE(simulated, nullptr);
+    int bodies = 0, awake = 0;
+    std::string awake_at;
+    for (std::uint32_t id = 1; id < 0x10000; ++id) {
+        EngineObject* object = g_engine->find_object(static_cast<std::uint16_t>(id));
+        if (object == nullptr || object->parts == nullptr || object->parts == player->parts ||
+            object->parts->physic == nullptr)
+            continue;
+        for (std::uint32_t i = 0; i < object->parts->part_count; ++i)
+            each_dynamic_body(object->parts->physic->get_body(i), [&](physics::Actor& actor) {
+                if (actor.scene() != simulated) return;
+                ++bodies;
+                if (actor.is_sleeping()) return;
+                ++awake;
+                awake_at += " " + std::to_string(id);
+            });
+    }
+    ASSERT_GT(bodies, 100) << "level 5's moving pieces were not found";
+    // Switches keep their buttons awake, and a machine may turn by itself.
+    EXPECT_LE(awake, 10) << awake << " of " << bodies << " bodies awake, of objects" << awake_at;
 }
 
 }  // namespace
