@@ -20,7 +20,7 @@ namespace {
 
 using Point = std::array<float, 3>;
 
-struct BoxSpec {
+struct BoxPlacement {
     Point centre;
     Point half;
     float turn = 0;  // about y, radians
@@ -28,10 +28,10 @@ struct BoxSpec {
 
 // Boxes as the content tools write them: four corners per face (no corner
 // shared between faces), two triangles per face, clockwise seen from outside.
-Ref<Mesh> boxes(const std::vector<BoxSpec>& specs, bool inside_out = false,
+Ref<Mesh> boxes(const std::vector<BoxPlacement>& placements, bool inside_out = false,
                 bool without_top = false) {
     std::vector<Point> corners;
-    for (const BoxSpec& b : specs) {
+    for (const BoxPlacement& b : placements) {
         const float c = std::cos(b.turn), s = std::sin(b.turn);
         auto at = [&](float x, float y, float z) {
             x *= b.half[0], y *= b.half[1], z *= b.half[2];
@@ -68,7 +68,7 @@ Ref<Mesh> boxes(const std::vector<BoxSpec>& specs, bool inside_out = false,
     return mesh;
 }
 
-const std::vector<BoxSpec> TWO_BOXES = {{{0, 0, 0}, {1, 0.2f, 0.5f}, 0.3f},
+const std::vector<BoxPlacement> TWO_BOXES = {{{0, 0, 0}, {1, 0.2f, 0.5f}, 0.3f},
                                         {{0.5f, 0.6f, 0.2f}, {0.3f, 0.3f, 0.3f}, -0.7f}};
 
 TEST(MeshTopology, ClosedSurfacesFacingOutward) {
