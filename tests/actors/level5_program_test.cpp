@@ -27,9 +27,12 @@
 #include "kernel/run_mode.h"
 #include "kernel/startup.h"
 #include "physic/physic_desc.h"
+#include "game/level/level.h"
 #include "physic/physic_interface.h"
 #include "physic/physic_object.h"
 #include "scene/engine_interface.h"
+#include "scene/actor.h"
+#include "scene/object_list.h"
 #include "scene/object_parts.h"
 #include "sound/sound_buffer_interface.h"
 #include "tests/fixtures/program_run.h"
@@ -185,8 +188,11 @@ TEST_F(Level5AtRest, LooseBodiesFallAsleep) {
     ASSERT_NE(simulated, nullptr);
     int bodies = 0, awake = 0;
     std::string awake_at;
-    for (std::uint32_t id = 1; id < 0x10000; ++id) {
-        EngineObject* object = g_engine->find_object(static_cast<std::uint16_t>(id));
+    ASSERT_NE(g_target->level, nullptr);
+    const ObjectList* list = g_target->level->get_object_list();
+    ASSERT_NE(list, nullptr);
+    for (std::uint32_t n = 0; n < list->count; ++n) {
+        auto* object = static_cast<Actor*>(list->objects[n]);
         if (object == nullptr || object->parts == nullptr || object->parts == player->parts ||
             object->parts->physic == nullptr)
             continue;
@@ -196,7 +202,7 @@ TEST_F(Level5AtRest, LooseBodiesFallAsleep) {
                 ++bodies;
                 if (actor.is_sleeping()) return;
                 ++awake;
-                awake_at += " " + std::to_string(id);
+                awake_at += " " + std::to_string(object->get_object_id());
             });
     }
     ASSERT_GT(bodies, 100) << "level 5's moving pieces were not found";
