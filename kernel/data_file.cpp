@@ -1,5 +1,6 @@
 #include "kernel/data_file.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -55,15 +56,24 @@ std::string archive_name_of(const std::string& folded) {
 
 }  // namespace
 
-bool load_data_file(const std::string& name, std::vector<std::uint8_t>& out) {
+bool load_data_file(const std::string& name, std::vector<std::uint8_t>& out,
+                    std::uintmax_t max_bytes, bool* too_large) {
     out.clear();
+    if (too_large != nullptr) *too_large = false;
+    max_bytes = std::min(max_bytes, DATA_FILE_MAX_SIZE);
+    auto refuse_size = [&](std::uintmax_t size) {
+        if (size <= max_bytes) return false;
+        if (too_large != nullptr) *too_large = true;
+        return true;
+    };
     auto folded = data_lookup_name(name);
     if (!folded) return false;
 
     if (archive_in_use()) {
         const std::string stored = archive_name_of(*folded);
         std::uint32_t size = 0;
-        if (g_repository->archive.get_file_size(stored, &size) != 0) return false;
+        if (g_repository->archive.get_file_size(stored, &size) != 0 || refuse_size(size))
+            return false;
         out.resize(size);
         if (g_repository->archive.read_file(stored, out.data()) != 0) {
             out.clear();
@@ -75,7 +85,7 @@ bool load_data_file(const std::string& name, std::vector<std::uint8_t>& out) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(*folded, error)) return false;
     const std::uintmax_t size = std::filesystem::file_size(*folded, error);
-    if (error || size > DATA_FILE_MAX_SIZE) return false;
+    if (error || refuse_size(size)) return false;
     std::ifstream stream(*folded, std::ios::binary);
     if (!stream) return false;
     out.resize(static_cast<std::size_t>(size));

@@ -19,9 +19,11 @@ constexpr std::uintmax_t DATA_FILE_MAX_SIZE = 256u * 1024u * 1024u;
 
 // Reads a whole data file: from the archive when the Repository's USE_BOD is
 // set, otherwise from the loose file under the working folder. False, with
-// `out` empty, when the file is missing, unreadable or its name is refused.
-// Logs nothing: the caller reports with the file's name.
-bool load_data_file(const std::string& name, std::vector<std::uint8_t>& out);
+// `out` empty, when the file is missing, unreadable, its name is refused or it
+// is larger than `max_bytes` (then `*too_large` is set, and nothing was
+// allocated for it). Logs nothing: the caller reports with the file's name.
+bool load_data_file(const std::string& name, std::vector<std::uint8_t>& out,
+                    std::uintmax_t max_bytes = DATA_FILE_MAX_SIZE, bool* too_large = nullptr);
 
 // The loose-file path a data name reads from (the folded name); empty when
 // the name is refused. Used by code that hands a path to a library.

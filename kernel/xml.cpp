@@ -137,8 +137,9 @@ bool parse_xml(const char* text, std::size_t size, TiXmlDocument* doc, std::stri
 bool load_xml(const std::string& file, TiXmlDocument* doc, std::string* reason) {
     if (doc == nullptr) return false;
     std::vector<std::uint8_t> bytes;
-    if (!load_data_file(file, bytes)) {
-        if (reason != nullptr) *reason = "missing or unreadable";
+    bool too_large = false;
+    if (!load_data_file(file, bytes, XML_FILE_MAX_BYTES, &too_large)) {
+        if (reason != nullptr) *reason = too_large ? "file too large" : "missing or unreadable";
         return false;
     }
     return parse_xml(reinterpret_cast<const char*>(bytes.data()), bytes.size(), doc, reason);

@@ -7,6 +7,7 @@
 #include "backend/gpu/font.h"
 #include "backend/gpu/mesh.h"
 #include "backend/gpu/mesh_topology.h"
+#include "backend/gpu/x_file.h"
 #include "kernel/data_file.h"
 #include "kernel/interfaces.h"
 #include "kernel/log.h"
@@ -189,8 +190,9 @@ std::uint32_t RenderResourceFactory::load_model(ModelRecord* request) {
     std::vector<gpu::MeshMaterial> materials;
     std::string why;
     gpu::Ref<gpu::Mesh> mesh;
-    if (!load_data_file(name, bytes) || bytes.empty()) {
-        why = "the file is missing or empty";
+    bool too_large = false;
+    if (!load_data_file(name, bytes, gpu::xfile::MAX_FILE_BYTES, &too_large) || bytes.empty()) {
+        why = too_large ? "the file is larger than a model may be" : "the file is missing or empty";
     } else {
         mesh = gpu::load_mesh_x(bytes.data(), bytes.size(), materials, &why);
     }

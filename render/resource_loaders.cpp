@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/gpu/image.h"
 #include "backend/gpu/texture_loader.h"
 #include "kernel/data_file.h"
 #include "kernel/log.h"
@@ -20,7 +21,11 @@ bool load_texture_file_ex(gpu::Device* device, const char* file, std::uint32_t w
     out->reset();
     if (device == nullptr || file == nullptr) return false;
     std::vector<std::uint8_t> bytes;
-    if (!load_data_file(file, bytes) || bytes.empty()) return false;
+    bool too_large = false;
+    if (!load_data_file(file, bytes, gpu::MAX_IMAGE_FILE_BYTES, &too_large) || bytes.empty()) {
+        if (too_large) morvel::trace::error("Could NOT read texture %s: the file is too large", file);
+        return false;
+    }
     gpu::TextureRequest request;
     request.width = width;
     request.height = height;

@@ -192,6 +192,13 @@ TEST_F(ArchiveTest, DataFilesComeFromTheArchiveOrLooseFilesAlike) {
     std::vector<std::uint8_t> out;
     EXPECT_TRUE(load_data_file("Data\\Scripts\\Setup\\KV_GAME.xml", out));
     EXPECT_EQ(out, bytes_of("<game/>"));
+    // A reader's own limit holds before anything is read.
+    bool too_large = false;
+    EXPECT_FALSE(load_data_file("data\\scripts\\setup\\kv_game.xml", out, 6, &too_large));
+    EXPECT_TRUE(too_large);
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(load_data_file("data\\scripts\\setup\\kv_game.xml", out, 7, &too_large));
+    EXPECT_FALSE(too_large);
     EXPECT_FALSE(load_data_file("data\\scripts\\..\\scripts\\setup\\kv_game.xml", out));
     EXPECT_TRUE(out.empty());
 
@@ -203,6 +210,9 @@ TEST_F(ArchiveTest, DataFilesComeFromTheArchiveOrLooseFilesAlike) {
     g_repository->USE_BOD = false;
     EXPECT_TRUE(load_data_file("DATA\\Levels\\L.CFG", out));
     EXPECT_EQ(out, bytes_of("loose"));
+    EXPECT_FALSE(load_data_file("data\\levels\\l.cfg", out, 4, &too_large));
+    EXPECT_TRUE(too_large);
+    EXPECT_TRUE(out.empty());
     EXPECT_FALSE(load_data_file("data\\levels\\none.cfg", out));
     fs::current_path(previous);
 }
