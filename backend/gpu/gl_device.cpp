@@ -19,6 +19,7 @@
 #include "backend/gpu/gl_context.h"
 #include "backend/gpu/gl_shaders.h"
 #include "backend/gpu/gl_state_cache.h"
+#include "backend/gpu/vector_maths.h"
 
 namespace gpu {
 namespace {
@@ -201,29 +202,11 @@ bool invert(const Matrix& m, Matrix& out) {
   return true;
 }
 
-Matrix multiply(const Matrix& a, const Matrix& b) {
-  Matrix r{};
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) {
-      float s = 0;
-      for (int k = 0; k < 4; ++k) s += a[i * 4 + k] * b[k * 4 + j];
-      r[i * 4 + j] = s;
-    }
-  return r;
-}
-
 Matrix transpose(const Matrix& m) {
   Matrix r{};
   for (int i = 0; i < 4; ++i)
     for (int j = 0; j < 4; ++j) r[i * 4 + j] = m[j * 4 + i];
   return r;
-}
-
-// Row vector times the matrix (w = 1 for points, 0 for directions).
-Vector3 transform(const Matrix& m, const Vector3& v, float w) {
-  return Vector3{v.x * m[0] + v.y * m[4] + v.z * m[8] + w * m[12],
-                 v.x * m[1] + v.y * m[5] + v.z * m[9] + w * m[13],
-                 v.x * m[2] + v.y * m[6] + v.z * m[10] + w * m[14]};
 }
 
 void colour_floats(Color c, float out[4]) {

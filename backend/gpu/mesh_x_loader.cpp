@@ -11,19 +11,11 @@
 #include "backend/gpu/image_io.h"
 #include "backend/gpu/mesh.h"
 #include "backend/gpu/model_vertices.h"
+#include "backend/gpu/vector_maths.h"
 #include "backend/gpu/x_file.h"
 
 namespace gpu {
 namespace {
-
-// Row vectors: a then b.
-Matrix multiply(const Matrix& a, const Matrix& b) {
-    Matrix r{};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k) r[i * 4 + j] += a[i * 4 + k] * b[k * 4 + j];
-    return r;
-}
 
 bool is_identity(const Matrix& m) { return m == identity_matrix(); }
 
@@ -41,24 +33,10 @@ std::array<float, 9> normal_matrix(const Matrix& m) {
             (b * f - c * e) * s, (c * d - a * f) * s, (a * e - b * d) * s};
 }
 
-Vector3 transform_point(const Vector3& p, const Matrix& m) {
-    return {p.x * m[0] + p.y * m[4] + p.z * m[8] + m[12],
-            p.x * m[1] + p.y * m[5] + p.z * m[9] + m[13],
-            p.x * m[2] + p.y * m[6] + p.z * m[10] + m[14]};
-}
-
 // Row vector times the transpose of `n`: the normal matrix is kept as (M^-1)^T.
 Vector3 transform_normal(const Vector3& v, const std::array<float, 9>& n) {
     return {n[0] * v.x + n[1] * v.y + n[2] * v.z, n[3] * v.x + n[4] * v.y + n[5] * v.z,
             n[6] * v.x + n[7] * v.y + n[8] * v.z};
-}
-
-// Unit length, as the shaders expect; a zero vector stays zero.
-Vector3 unit(const Vector3& v) {
-    const float l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    if (l == 0.0f) return v;
-    const float s = 1.0f / l;
-    return {v.x * s, v.y * s, v.z * s};
 }
 
 std::vector<Matrix> frame_worlds(const xfile::File& file) {
@@ -79,9 +57,7 @@ std::vector<Vector3> smooth_normals(const xfile::Mesh& m) {
         const std::uint32_t* c = &m.faces.corners[m.faces.starts[f]];
         for (std::uint32_t k = 1; k + 1 < m.faces.size(f); ++k) {
             const Vector3 a = m.positions[c[0]], b = m.positions[c[k]], d = m.positions[c[k + 1]];
-            const Vector3 e1{b.x - a.x, b.y - a.y, b.z - a.z}, e2{d.x - a.x, d.y - a.y, d.z - a.z};
-            const Vector3 n{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z,
-                            e1.x * e2.y - e1.y * e2.x};
+            const Vector3 n = cross(sub(b, a), sub(d, a));
             for (std::uint32_t j : {c[0], c[k], c[k + 1]}) {
                 normals[j].x += n.x;
                 normals[j].y += n.y;
@@ -89,7 +65,7 @@ std::vector<Vector3> smooth_normals(const xfile::Mesh& m) {
             }
         }
     }
-    for (Vector3& n : normals) n = unit(n);
+    for (Vector3& n : normals) n = normalized(n);
     return normals;
 }
 
@@ -147,14 +123,14 @@ bool add_material_part(const xfile::Mesh& m, const std::vector<Vector3>& compute
     const auto base = std::uint32_t(out.vertices.size());
     for (ModelVertex& v : vertices) {
         if (moved) {
-            v.position = transform_point(v.position, world);
+            v.position = transform(world, v.position, 1.0f);
             v.normal = transform_normal(v.normal, normals);
             v.tangent = transform_normal(v.tangent, normals);
             v.binormal = transform_normal(v.binormal, normals);
         }
-        v.normal = unit(v.normal);
-        v.tangent = unit(v.tangent);
-        v.binormal = unit(v.binormal);
+        v.normal = normalized(v.normal);
+        v.tangent = normalized(v.tangent);
+        v.binormal = normalized(v.binormal);
         out.vertices.push_back(v);
     }
     for (std::uint32_t i : indices) out.indices.push_back(base + i);

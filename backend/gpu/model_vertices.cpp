@@ -6,26 +6,10 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "backend/gpu/vector_maths.h"
+
 namespace gpu {
 namespace {
-
-// Single-precision vector steps, in the order the shading of our models was
-// made with: changing them changes the models' tangents in their last bits.
-Vector3 sub(Vector3 a, Vector3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector3 add(Vector3 a, Vector3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vector3 scale(Vector3 a, float f) { return {a.x * f, a.y * f, a.z * f}; }
-float dot(Vector3 a, Vector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vector3 cross(Vector3 a, Vector3 b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-float length(Vector3 a) { return std::sqrt(dot(a, a)); }
-
-// A zero vector stays zero (and so does one whose length is not a number).
-Vector3 normalized(Vector3 a) {
-    const float l = length(a);
-    if (!(l > 0)) return a;
-    return scale(a, 1.0f / l);
-}
 
 bool is_special(Vector3 a) {
     return !std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(a.z);
