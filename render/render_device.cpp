@@ -212,7 +212,7 @@ void RenderDevice::end_frame() {
 
 bool RenderDevice::save_screenshot(const char* file) {
     if (!device || file == nullptr) return false;
-    // The back buffer keeps the presented frame; render target 0 may be an
+    // The back buffer holds the finished frame; render target 0 may be an
     // off-screen target of a shader path at this point.
     gpu::Ref<gpu::Surface> back = device->get_back_buffer();
     if (!back) return false;

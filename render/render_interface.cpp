@@ -139,10 +139,13 @@ void RenderInterface::render(float dt) {
         const gpu::EventScope span(d, "debug lines");
         draw_debug_lines();
     }
+    // The picture is read before the present: after a swap the window's
+    // frame is only in its front buffer, which GL may not keep or give back.
+    const bool screenshot = take_screenshot();
     const gpu::EventScope span(d, "present");
     device.end_frame();
     ++frame_count;
-    take_screenshot();
+    if (screenshot && g_platform != nullptr) g_platform->sleep_ms(SCREENSHOT_PAUSE_MS);
 }
 
 void RenderInterface::draw_debug_lines() {
@@ -158,13 +161,13 @@ void RenderInterface::draw_debug_lines() {
     device.draw_debug_lines();
 }
 
-void RenderInterface::take_screenshot() {
+bool RenderInterface::take_screenshot() {
     if (g_engine == nullptr || !g_engine->get_key_state(KEY_PRINT_SCREEN, KEY_STATE_HELD, true)) {
-        return;
+        return false;
     }
     const std::string name = next_screenshot_name();
     context->device->save_screenshot(name.c_str());
-    if (g_platform != nullptr) g_platform->sleep_ms(SCREENSHOT_PAUSE_MS);
+    return true;
 }
 
 std::uint32_t RenderInterface::set_screen_mode(int mode, bool show_window) {

@@ -55,7 +55,8 @@ public:
 
 private:
     void draw_debug_lines();
-    void take_screenshot();
+    // Saves the frame while Print Screen is held; true when it did.
+    bool take_screenshot();
 
     std::uint32_t render_path = RENDER_PATH_NONE;
     std::unique_ptr<Renderer> renderer;
