@@ -169,16 +169,15 @@ void HighendRenderer::render_scene() {
             e.set_texture(ml.params[ML_PROJ_TEX],
                           shadow_map ? shadow_map->cloud_texture.get() : nullptr);
         }
-        // Nothing of these techniques blends.
-        LitPassOrder order(pass.eye);
+        // Nothing of these techniques blends: the scene's own order serves,
+        // and the sky follows it.
         walk_scene(
-            *frustum, [&](const VisiblePart& part) { order.add(part, false); }, !shadowed);
-        order.draw(
+            *frustum,
             [&](const VisiblePart& part) {
                 set_part_matrices(e, ml, light->direction, *part.world, part.scale, pass);
                 draw_textured_materials(part, !shadowed);
             },
-            [](const VisiblePart&) {});
+            !shadowed);
         e.end_pass();
     }
     e.end();

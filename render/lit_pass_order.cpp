@@ -26,17 +26,20 @@ constexpr float SLACK = 1e-4f;
 }  // namespace
 
 void LitPassOrder::add(const VisiblePart& part, bool see_through) {
-    Entry e;
-    e.part = part;
-    e.see_through = see_through;
-    e.bounded = part_model_sphere(part, &e.centre, &e.radius);
-    if (!e.bounded) e.centre = matrix4_translation_of(part.world);
-    e.distance = vector3_length(vector3_sub(e.centre, eye_));
+    if (see_through) any_see_through_ = true;
     if (!binds_own_textures(part)) in_own_order_ = true;
-    entries_.push_back(e);
+    entries_.push_back(Entry{part, see_through});
 }
 
-bool LitPassOrder::may_go_before(const Entry& o, const Entry& t) const {
+LitPassOrder::Bounds LitPassOrder::bounds_of(const Entry& e) const {
+    Bounds b;
+    b.bounded = part_model_sphere(e.part, &b.centre, &b.radius);
+    if (!b.bounded) b.centre = matrix4_translation_of(e.part.world);
+    b.distance = vector3_length(vector3_sub(b.centre, eye_));
+    return b;
+}
+
+bool LitPassOrder::may_go_before(const Bounds& o, const Bounds& t) const {
     if (!o.bounded || !t.bounded) return false;
     // With the eye inside either sphere, either may cover any pixel.
     if (o.distance <= o.radius + SLACK || t.distance <= t.radius + SLACK) return false;
@@ -55,6 +58,9 @@ bool LitPassOrder::may_go_before(const Entry& o, const Entry& t) const {
 std::vector<std::size_t> LitPassOrder::order() const {
     std::vector<std::size_t> out;
     out.reserve(entries_.size());
+    std::vector<Bounds> bounds;
+    bounds.reserve(entries_.size());
+    for (const Entry& e : entries_) bounds.push_back(bounds_of(e));
     std::vector<std::size_t> opaque, waiting;
     auto flush = [&] {
         out.insert(out.end(), opaque.begin(), opaque.end());
@@ -69,7 +75,7 @@ std::vector<std::size_t> LitPassOrder::order() const {
             continue;
         }
         for (std::size_t t : waiting) {
-            if (!may_go_before(e, entries_[t])) {
+            if (!may_go_before(bounds[i], bounds[t])) {
                 flush();
                 break;
             }

@@ -35,7 +35,9 @@ public:
             if (e.see_through) before_see_through(static_cast<const VisiblePart&>(e.part));
             draw(static_cast<const VisiblePart&>(e.part));
         };
-        if (in_own_order_) {
+        // With nothing that blends, or a part that must keep its place, the
+        // scene's own order is the order.
+        if (in_own_order_ || !any_see_through_) {
             for (const Entry& e : entries_) draw_one(e);
             return;
         }
@@ -48,18 +50,23 @@ private:
     struct Entry {
         VisiblePart part;
         bool see_through = false;
+    };
+    // Where a part lies, as seen from the eye.
+    struct Bounds {
         bool bounded = false;  // the sphere below encloses what the part draws
         Vector3 centre;
         float radius = 0.0f;
         float distance = 0.0f;  // from the eye to the centre
     };
+    Bounds bounds_of(const Entry& e) const;
     // Entry indices in the order to draw them.
     std::vector<std::size_t> order() const;
     // True when opaque part `o` may be drawn before see-through part `t` that
     // comes earlier in the scene's order: at no pixel does `t` show it.
-    bool may_go_before(const Entry& o, const Entry& t) const;
+    bool may_go_before(const Bounds& o, const Bounds& t) const;
 
     Vector3 eye_;
     std::vector<Entry> entries_;
     bool in_own_order_ = false;
+    bool any_see_through_ = false;
 };
