@@ -106,7 +106,7 @@ void draw_lit_materials(gpu::Device& d, const MainLightingEffect& ml, const Mate
         const ColourRGBA tint =
             part.entry->colours != nullptr ? part.entry->colours[m] : ColourRGBA{};
         set_material_lighting(e, ml, table[id < MATERIAL_TABLE_SIZE ? id : 0], id, tint);
-        if ((id == MATERIAL_AIRBALL || id == MATERIAL_PLASTIC) && !translucent_done) {
+        if (is_see_through_material(id) && !translucent_done) {
             draw_translucent_ball(d, e, ml.params[ML_ALPHA_FACTOR], part);
             translucent_done = true;
         } else {
@@ -116,12 +116,15 @@ void draw_lit_materials(gpu::Device& d, const MainLightingEffect& ml, const Mate
     }
 }
 
+bool is_see_through_material(std::uint32_t id) {
+    return id == MATERIAL_AIRBALL || id == MATERIAL_PLASTIC;
+}
+
 bool draws_see_through(const VisiblePart& part) {
     const ModelHandle& model = *part.entry->model;
     if (model.material_type_ids == nullptr) return false;
     for (std::uint32_t m = 0; m < model.material_count; ++m) {
-        const std::uint32_t id = model.material_type_ids[m];
-        if (id == MATERIAL_AIRBALL || id == MATERIAL_PLASTIC) return true;
+        if (is_see_through_material(model.material_type_ids[m])) return true;
     }
     return false;
 }

@@ -50,6 +50,9 @@ void set_part_matrices(gpu::Effect& effect, const MainLightingEffect& lighting,
 void draw_lit_materials(gpu::Device& device, const MainLightingEffect& lighting,
                         const MaterialLighting* table, const VisiblePart& part);
 
+// The plastic and air-ball materials: drawn blended with what is behind them.
+bool is_see_through_material(std::uint32_t id);
+
 // True when draw_lit_materials blends the part with what is behind it (it has
-// a plastic or air-ball material).
+// a see-through material).
 bool draws_see_through(const VisiblePart& part);

@@ -89,13 +89,7 @@ bool part_model_sphere(const VisiblePart& part, Vector3* centre, float* radius) 
     Matrix4 m;
     matrix4_multiply(&m, &part.scale, part.world);
     *centre = vector3_transform_coord(Vector3(c.x, c.y, c.z), &m);
-    // Rows of the matrix carry the model's axes: the longest stretches the sphere most.
-    float stretch = 0.0f;
-    for (int row = 0; row < 3; ++row)
-        stretch = std::max(
-            stretch, std::sqrt(m.m[4 * row] * m.m[4 * row] + m.m[4 * row + 1] * m.m[4 * row + 1] +
-                               m.m[4 * row + 2] * m.m[4 * row + 2]));
-    *radius = r * stretch;
+    *radius = r * matrix4_max_axis_scale(&m);
     return true;
 }
 

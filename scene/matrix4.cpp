@@ -1,5 +1,6 @@
 #include "scene/matrix4.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -173,4 +174,13 @@ Vector3 vector3_transform_normal(const Vector3& v, const Matrix4* m) {
     const float* e = m->m;
     return {v.x * e[0] + v.y * e[4] + v.z * e[8], v.x * e[1] + v.y * e[5] + v.z * e[9],
             v.x * e[2] + v.y * e[6] + v.z * e[10]};
+}
+
+float matrix4_max_axis_scale(const Matrix4* m) {
+    float longest = 0.0f;
+    for (int row = 0; row < 3; ++row) {
+        const float* r = &m->m[4 * row];
+        longest = std::max(longest, std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]));
+    }
+    return longest;
 }

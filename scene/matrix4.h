@@ -47,6 +47,9 @@ void matrix4_perspective_fov_lh(Matrix4* out, float fov_y, float aspect, float n
 // a x + b y + c z + d > 0, normalised so that the sum is a distance. The near
 // plane is clip depth 0, Direct3D's. A degenerate plane is left unnormalised.
 void matrix4_frustum_planes(const Matrix4* view_projection, float planes[6][4]);
+// The longest of the first three rows: how far the matrix stretches a
+// sphere's radius at most.
+float matrix4_max_axis_scale(const Matrix4* m);
 // The point (x, y, z, 1) x m, divided by w.
 Vector3 vector3_transform_coord(const Vector3& v, const Matrix4* m);
 // The direction (x, y, z, 0) x m.

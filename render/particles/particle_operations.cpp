@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "backend/gpu/mesh.h"
 #include "render/particles/particle_random.h"
 #include "render/particles/particle_system.h"
 #include "render/particles/sprite_reach.h"
@@ -226,13 +227,11 @@ void ParticleSystem::upload() {
 
 void ParticleSystem::bound_points() {
     points_radius = -1.0f;
-    if (count_ <= 0) return;
-    Vector3 low = vertices[0].position, high = low;
-    for (std::int32_t i = 1; i < count_; ++i) {
-        const Vector3& p = vertices[std::size_t(i)].position;
-        low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
-        high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
-    }
+    gpu::Vector3 lo, hi;
+    if (count_ <= 0 || !gpu::compute_bounding_box(vertices.data(), std::uint32_t(count_),
+                                                  sizeof(ParticleVertex), lo, hi))
+        return;
+    const Vector3 low(lo.x, lo.y, lo.z), high(hi.x, hi.y, hi.z);
     points_centre = vector3_mul_scalar(vector3_add(low, high), 0.5f);
     // Half the box's diagonal, a hair over for the rounding of the sum.
     points_radius = 0.5f * vector3_length(vector3_sub(high, low)) * 1.0001f + 1e-5f;
@@ -269,16 +268,10 @@ void ParticleSystem::render_points() {
     device->set_transform(gpu::TransformType::WORLD, device_matrix(world));
     // The states above are set either way, so that what the pass leaves on
     // the device does not depend on which systems were seen.
-    if (reach != nullptr && points_radius >= 0.0f) {
-        float stretch = 0.0f;
-        for (int row = 0; row < 3; ++row)
-            stretch =
-                std::max(stretch, vector3_length(Vector3(world.m[4 * row], world.m[4 * row + 1],
-                                                         world.m[4 * row + 2])));
-        if (!reach->may_show(vector3_transform_coord(points_centre, &world),
-                             points_radius * stretch))
-            return;
-    }
+    if (reach != nullptr && points_radius >= 0.0f &&
+        !reach->may_show(vector3_transform_coord(points_centre, &world),
+                         points_radius * matrix4_max_axis_scale(&world)))
+        return;
     device->draw_primitive(gpu::PrimitiveType::POINTLIST, 0, std::uint32_t(count_));
 }
 
