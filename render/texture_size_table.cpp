@@ -1,9 +1,10 @@
 #include "render/texture_size_table.h"
 
 #include <cstring>
-#include <fstream>
+#include <filesystem>
 
 #include "backend/gpu/image.h"
+#include "backend/gpu/image_io.h"
 #include "kernel/log.h"
 
 namespace {
@@ -17,18 +18,21 @@ std::uint32_t read_u32(const std::uint8_t* p) {
 
 void TextureSizeTable::read_file(const std::string& path) {
     records.clear();
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) return;
-    const std::streamoff length = file.tellg();
-    if (length < 0 || std::uint64_t(length) > TEX_SIZE_FILE_LIMIT) {
-        morvel::trace::error("Texture size table \"%s\" of %lld bytes is refused (at most %zu)",
-                             path.c_str(), static_cast<long long>(length), TEX_SIZE_FILE_LIMIT);
+    std::error_code error;
+    const std::uintmax_t length = std::filesystem::file_size(path, error);
+    if (error) return;  // no table: every texture keeps its own size
+    if (length > TEX_SIZE_FILE_LIMIT) {
+        morvel::trace::error("Texture size table \"%s\" of %llu bytes is refused (at most %zu)",
+                             path.c_str(), static_cast<unsigned long long>(length),
+                             TEX_SIZE_FILE_LIMIT);
         return;
     }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-    file.seekg(0);
-    file.read(reinterpret_cast<char*>(bytes.data()), length);
-    if (!file) return;
+    std::string text;
+    if (!gpu::read_file_bytes(path, text, TEX_SIZE_FILE_LIMIT)) {
+        morvel::trace::error("Texture size table \"%s\" could not be read", path.c_str());
+        return;
+    }
+    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
     TexSizeRecord first;
     const std::size_t refused = parse(bytes, &first);
     if (refused > 0) {
