@@ -1,17 +1,13 @@
 #include "backend/gpu/fixed_function_key.h"
 
+#include "backend/gpu/fnv_hash.h"
+
 namespace gpu::detail {
 
 std::size_t FixedFunctionKeyHash::operator()(const FixedFunctionKey& key) const {
-    // FNV-1a over the key's words.
     std::uint32_t words[sizeof key / sizeof(std::uint32_t)];
     std::memcpy(words, &key, sizeof key);
-    std::uint64_t h = 1469598103934665603ull;
-    for (std::uint32_t w : words) {
-        h ^= w;
-        h *= 1099511628211ull;
-    }
-    return static_cast<std::size_t>(h);
+    return fnv1a_words(words, sizeof key / sizeof(std::uint32_t));
 }
 
 FixedFunctionKey fixed_function_key(const DeviceState& s, const VertexDeclaration& layout,

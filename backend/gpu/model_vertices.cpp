@@ -6,6 +6,7 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "backend/gpu/fnv_hash.h"
 #include "backend/gpu/vector_maths.h"
 
 namespace gpu {
@@ -169,9 +170,7 @@ PositionKey key_of(Vector3 p) {
 
 struct PositionKeyHash {
     std::size_t operator()(const PositionKey& k) const {
-        std::uint64_t h = 1469598103934665603ull;
-        for (std::uint32_t b : k.bits) h = (h ^ b) * 1099511628211ull;
-        return std::size_t(h);
+        return fnv1a_words(k.bits, 3);
     }
 };
 
