@@ -122,9 +122,8 @@ bool read_png(const std::uint8_t* data, std::size_t size, Image& out, std::strin
     image.version = PNG_IMAGE_VERSION;
     if (data == nullptr || png_image_begin_read_from_memory(&image, data, size) == 0)
         return fail(error, std::string("bad PNG: ") + image.message, out);
-    if (!check_image_size("PNG", image.width, image.height, error)) {
+    if (!check_image_size("PNG", image.width, image.height, out, error)) {
         png_image_free(&image);
-        out = Image{};
         return false;
     }
     image.format = PNG_FORMAT_BGRA;  // bytes B, G, R, A: our texel layout
@@ -154,9 +153,8 @@ bool read_jpeg(const std::uint8_t* data, std::size_t size, Image& out, std::stri
         return fail(error, std::string("bad JPEG: ") + err.message, out);
     }
     // The header's size decides the allocations below: check it first.
-    if (!check_image_size("JPEG", info.image_width, info.image_height, error)) {
+    if (!check_image_size("JPEG", info.image_width, info.image_height, out, error)) {
         jpeg_destroy_decompress(&info);
-        out = Image{};
         return false;
     }
     Image result;

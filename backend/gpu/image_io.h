@@ -20,9 +20,9 @@ ImageFileType detect_image_type(const std::uint8_t* data, std::size_t size);
 // `out` is empty and `error` says why.
 bool decode_image(const std::uint8_t* data, std::size_t size, Image& out, std::string* error);
 
-// False, with `error` naming the format and the size, for an image beyond
-// the budgets of image.h; every reader asks before it allocates.
-bool check_image_size(const char* format, std::uint32_t width, std::uint32_t height,
+// False, with `out` emptied and `error` naming the format and the size, for
+// an image beyond the budgets of image.h; every reader asks before it allocates.
+bool check_image_size(const char* format, std::uint32_t width, std::uint32_t height, Image& out,
                       std::string* error);
 
 bool read_dds(const std::uint8_t* data, std::size_t size, Image& out, std::string* error);

@@ -15,14 +15,6 @@ bool fail(std::string* error, const char* why, Image& out) {
     return false;
 }
 
-// The size check, leaving `out` empty on refusal.
-bool size_refused(const char* format, std::uint32_t w, std::uint32_t h, std::string* error,
-                  Image& out) {
-    if (check_image_size(format, w, h, error)) return false;
-    out = Image{};
-    return true;
-}
-
 std::uint32_t u32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
            std::uint32_t(p[3]) << 24;
@@ -116,9 +108,10 @@ bool read_dxt(const std::uint8_t* data, std::size_t size, std::uint32_t w, std::
 
 }  // namespace
 
-bool check_image_size(const char* format, std::uint32_t width, std::uint32_t height,
+bool check_image_size(const char* format, std::uint32_t width, std::uint32_t height, Image& out,
                       std::string* error) {
     if (image_size_allowed(width, height)) return true;
+    out = Image{};
     if (error != nullptr)
         *error = std::string(format) + " image of " + std::to_string(width) + " x " +
                  std::to_string(height) + " pixels is beyond the budget (" +
@@ -133,7 +126,7 @@ bool read_dds(const std::uint8_t* data, std::size_t size, Image& out, std::strin
     const std::uint8_t* h = data + 4;
     if (u32(h) != 124) return fail(error, "bad DDS header size", out);
     std::uint32_t height = u32(h + 8), width = u32(h + 12);
-    if (size_refused("DDS", width, height, error, out)) return false;
+    if (!check_image_size("DDS", width, height, out, error)) return false;
     const std::uint8_t* pf = h + 72;
     std::uint32_t pf_flags = u32(pf + 4), four_cc = u32(pf + 8), bit_count = u32(pf + 12);
     std::uint32_t rmask = u32(pf + 16), gmask = u32(pf + 20), bmask = u32(pf + 24),
@@ -182,7 +175,7 @@ bool read_bmp(const std::uint8_t* data, std::size_t size, Image& out, std::strin
     bool top_down = h < 0;
     if (w <= 0 || h == 0 || h == INT32_MIN) return fail(error, "bad BMP image size", out);
     std::uint32_t width = std::uint32_t(w), height = std::uint32_t(top_down ? -h : h);
-    if (size_refused("BMP", width, height, error, out)) return false;
+    if (!check_image_size("BMP", width, height, out, error)) return false;
     if (compression != 0 && !(compression == 3 && bits == 32))
         return fail(error, "unsupported BMP compression", out);
     if (bits != 8 && bits != 24 && bits != 32) return fail(error, "unsupported BMP depth", out);
@@ -232,7 +225,7 @@ bool read_tga(const std::uint8_t* data, std::size_t size, Image& out, std::strin
     bool grey = type == 3 || type == 11;
     if ((grey && bits != 8) || (!grey && bits != 24 && bits != 32))
         return fail(error, "unsupported TGA depth", out);
-    if (size_refused("TGA", width, height, error, out)) return false;
+    if (!check_image_size("TGA", width, height, out, error)) return false;
     std::size_t pos = 18 + std::size_t(id_length);
     if (pos > size) return fail(error, "truncated TGA header", out);
     std::uint32_t bytes = bits / 8;
