@@ -36,7 +36,9 @@ struct Effect::Saved {
 };
 
 Effect::Effect(Device& device, std::string name)
-    : device_(Ref<Device>::share(&device)), name_(std::move(name)) {}
+    : device_(Ref<Device>::share(&device)),
+      recording_(dynamic_cast<RecordingDevice*>(&device)),
+      name_(std::move(name)) {}
 
 Effect::~Effect() = default;
 
@@ -57,6 +59,11 @@ Ref<Effect> Effect::create(Device& device, std::string_view text, const std::str
         param->desc.type = EffectParamType::SAMPLER;
         effect->params_.push_back(std::move(param));
     }
+    for (const auto& smp : d.samplers)
+        effect->sampler_textures_.push_back(
+            smp.device_stage >= 0
+                ? nullptr
+                : static_cast<const Parameter*>(effect->get_parameter_by_name(smp.texture)));
     for (const auto& t : d.techniques) {
         auto tech = std::make_unique<Technique>();
         tech->desc = &t;
@@ -142,9 +149,6 @@ bool Effect::set_technique(EffectHandle h) {
     return true;
 }
 
-void Effect::mark(const std::string& text) {
-    if (auto* recording = dynamic_cast<RecordingDevice*>(device_.get())) recording->mark(text);
-}
 
 bool Effect::begin(std::uint32_t* passes, std::uint32_t flags) {
     const Technique* t = technique(technique_);
@@ -173,7 +177,8 @@ bool Effect::begin(std::uint32_t* passes, std::uint32_t flags) {
         saved_ = std::move(saved);
     }
     if (passes != nullptr) *passes = static_cast<std::uint32_t>(t->passes.size());
-    mark("effect " + name_ + " technique " + t->desc->name + " begin");
+    if (recording_ != nullptr)
+        recording_->mark("effect " + name_ + " technique " + t->desc->name + " begin");
     return true;
 }
 
@@ -185,11 +190,11 @@ void Effect::upload(Pass& pass) {
             pass.program->set_floats(pass.uniform[i], p.values.data(),
                                      static_cast<std::uint32_t>(p.values.size()));
     }
-    for (const auto& s : desc_.samplers) {
+    for (std::size_t i = 0; i < desc_.samplers.size(); ++i) {
+        const auto& s = desc_.samplers[i];
         if (s.device_stage >= 0) continue;
-        EffectHandle h = get_parameter_by_name(s.texture);
-        d.set_texture(s.stage,
-                      h != nullptr ? static_cast<const Parameter*>(h)->texture.get() : nullptr);
+        const Parameter* texture = sampler_textures_[i];
+        d.set_texture(s.stage, texture != nullptr ? texture->texture.get() : nullptr);
     }
 }
 
@@ -203,8 +208,9 @@ bool Effect::begin_pass(std::uint32_t index) {
     for (const auto& s : desc_.samplers)
         for (const auto& [state, value] : s.states) d.set_sampler_state(s.stage, state, value);
     upload(pass);
-    mark("effect " + name_ + " technique " + running_->desc->name + " pass " +
-         std::to_string(index));
+    if (recording_ != nullptr)
+        recording_->mark("effect " + name_ + " technique " + running_->desc->name + " pass " +
+                         std::to_string(index));
     return true;
 }
 
@@ -234,7 +240,8 @@ bool Effect::end() {
         d.set_program(saved_->program.get());
         saved_.reset();
     }
-    mark("effect " + name_ + " technique " + running_->desc->name + " end");
+    if (recording_ != nullptr)
+        recording_->mark("effect " + name_ + " technique " + running_->desc->name + " end");
     running_ = nullptr;
     return true;
 }

@@ -21,6 +21,8 @@
 
 namespace gpu {
 
+class RecordingDevice;
+
 // Opaque; null is "no such parameter or technique".
 using EffectHandle = const void*;
 
@@ -84,12 +86,17 @@ private:
     const Parameter* parameter(EffectHandle h) const;
     const Technique* technique(EffectHandle h) const;
     void upload(Pass& pass);
-    void mark(const std::string& text);
 
     Ref<Device> device_;
+    // The recording device keeps marks of where each technique and pass
+    // begins; on any other device no mark text is made.
+    RecordingDevice* recording_ = nullptr;
     std::string name_;
     EffectDesc desc_;
     std::vector<std::unique_ptr<Parameter>> params_;
+    // The texture parameter each sampler of the effect's own reads (null for
+    // a sampler of a device stage or one naming no parameter), found once.
+    std::vector<const Parameter*> sampler_textures_;
     std::vector<std::unique_ptr<Technique>> techniques_;
     EffectHandle technique_ = nullptr;
     const Technique* running_ = nullptr;  // between begin and end
