@@ -5,28 +5,11 @@
 // generated content land in one archive.
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "kernel/file_write.h"
 #include "tools/bod_pack/bod_writer.h"
-
-namespace {
-
-bool write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream stream(temporary, std::ios::binary | std::ios::trunc);
-        if (!stream) return false;
-        stream.write(reinterpret_cast<const char*>(bytes.data()),
-                     static_cast<std::streamsize>(bytes.size()));
-        if (!stream) return false;
-    }
-    // Replaced whole, so a running game never sees a half-written archive.
-    return std::rename(temporary.c_str(), path.c_str()) == 0;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 5) {
@@ -52,7 +35,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bod_pack: %s\n", error.c_str());
         return 1;
     }
-    if (!write_file(argv[1], archive) || !write_file(argv[2], bod_pack::build_texture_sizes(entries))) {
+    // Each replaced whole, so a running game never sees a half-written archive.
+    const std::vector<std::uint8_t> sizes = bod_pack::build_texture_sizes(entries);
+    if (!write_whole_file(argv[1], archive.data(), archive.size()) ||
+        !write_whole_file(argv[2], sizes.data(), sizes.size())) {
         std::fprintf(stderr, "bod_pack: cannot write %s or %s\n", argv[1], argv[2]);
         return 1;
     }
