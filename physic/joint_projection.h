@@ -7,7 +7,7 @@
 // Hinges of physic objects and the joints of ropes: put back once their anchors are a millimetre
 // apart, hinges also once their axes are 5 degrees apart (the SDK's default angle).
 constexpr physics::JointProjection JOINT_PROJECTION{physics::PROJECTION_POINT_MIN_DISTANCE, 0.001f,
-                                                    0.0872665f};
+                                                    physics::DEFAULT_PROJECTION_ANGLE};
 
 // Cloth joints carry the projection of their description, when it asks for one.
 inline physics::JointProjection cloth_joint_projection(const PhysicClothDesc& desc) {

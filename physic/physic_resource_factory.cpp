@@ -69,8 +69,9 @@ void release_actor(physics::Actor*& actor) {
     actor = nullptr;
 }
 
-// Every actor of a body and of the segments or elements it holds leaves its scene; the contact
-// report must never reach a body that is about to be freed.
+// Every actor of a body and of the segments or elements it holds leaves its scene, as does its
+// fluid; the contact report must never reach a body that is about to be freed, and a retired
+// level's fluid must not go on being stepped.
 void release_actors(PhysicBody* body) {
     if (!body) return;
     release_actor(body->primary_actor);
@@ -79,6 +80,10 @@ void release_actors(PhysicBody* body) {
         for (auto& segment : rope->segments) release_actors(segment.get());
     if (auto* cloth = dynamic_cast<PhysicClothBody*>(body))
         for (auto& element : cloth->elements) release_actors(element.get());
+    if (auto* fluid = dynamic_cast<PhysicFluidBody*>(body)) {
+        if (fluid->scene) fluid->scene->release_fluid(fluid->fluid);
+        fluid->fluid = nullptr;
+    }
 }
 
 }  // namespace

@@ -61,10 +61,6 @@ private:
 #endif
 };
 
-bool finite(const btVector3& v) {
-    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
-}
-
 }  // namespace
 
 struct Fluid::Impl {

@@ -28,6 +28,10 @@ enum class SpringAxis { twist, swing, linear };
 constexpr std::uint32_t PROJECTION_NONE = 0;
 constexpr std::uint32_t PROJECTION_POINT_MIN_DISTANCE = 1;
 
+// The angle past which a projected hinge is turned back unless told otherwise: the SDK's
+// default, 5 degrees.
+constexpr float DEFAULT_PROJECTION_ANGLE = 0.0872665f;
+
 // Joint projection: after each step, a joint whose anchors have drifted further apart than
 // `distance` (or, for a hinge, whose two axes differ by more than `angle` radians) has a body
 // moved back within them. The solver alone lets long chains and light bodies under heavy loads
@@ -35,7 +39,7 @@ constexpr std::uint32_t PROJECTION_POINT_MIN_DISTANCE = 1;
 struct JointProjection {
     std::uint32_t mode = PROJECTION_NONE;
     float distance = 0.0f;
-    float angle = 0.0872665f;  // the SDK's default, 5 degrees
+    float angle = DEFAULT_PROJECTION_ANGLE;
 };
 
 // A joint between two actors of one scene; a null actor stands for the world. Anchor and axis

@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <unordered_map>
 #include <vector>
 
 #include "backend/physics/detail/impl.h"
@@ -34,20 +33,8 @@ constexpr int MAX_PASSES = 16;
 // A pass that leaves the largest excess above this share of the last one's makes no headway.
 constexpr btScalar PROGRESS = 0.9f;
 
-struct Link {
-    Joint::Impl* joint;
-    int node[2];  // the body's node; the held node for the world, static and kinematic bodies
-    int depth;    // how far the nearer body lies from what holds the group
-    bool bridge;  // the only link between its two sides
-};
-
-// The graph of the projected joints: one node per dynamic body and one for everything the world
-// holds.
-struct Graph {
-    std::vector<btRigidBody*> bodies;                     // by node; the held node has none
-    std::vector<std::vector<std::pair<int, int>>> edges;  // by node: (other node, link)
-    int held = 0;
-};
+using Link = ProjectedLink;
+using Graph = ProjectionGraph;
 
 // Depth of every node from the held node; a group that nothing holds counts from its heaviest
 // body.
@@ -216,29 +203,35 @@ bool moving(const JointHold& hold) {
 }  // namespace
 
 void Scene::Impl::project_joints() {
-    std::vector<Link> links;
-    Graph g;
-    g.held = 0;
-    g.bodies.push_back(nullptr);
-    std::unordered_map<const btRigidBody*, int> node_of;
+    std::vector<Link>& links = projected;
+    links.clear();
     for (auto& joint : joints) {
         Joint::Impl& j = *joint->impl;
         JointHold hold;
         if (j.projection.mode != PROJECTION_POINT_MIN_DISTANCE || !joint_hold(j, hold)) continue;
         if (!moving(hold)) continue;
-        Link link{&j, {g.held, g.held}, 0, false};
-        for (int i = 0; i < 2; ++i) {
-            btRigidBody* b = hold.body[i];
-            if (b->isStaticOrKinematicObject()) continue;
-            auto [it, added] = node_of.try_emplace(b, static_cast<int>(g.bodies.size()));
-            if (added) g.bodies.push_back(b);
-            link.node[i] = it->second;
-        }
-        if (link.node[0] != g.held || link.node[1] != g.held) links.push_back(link);
+        links.push_back({&j, {hold.body[0], hold.body[1]}, {0, 0}, 0, false, {0.0f, 0.0f}});
     }
     if (links.empty()) return;
 
+    // A moving joint has a dynamic body, so every link reaches at least one node besides the
+    // held one.
+    Graph& g = projection_graph;
+    g.held = 0;
+    g.bodies.assign(1, nullptr);
+    projection_nodes.clear();
+    for (Link& link : links)
+        for (int i = 0; i < 2; ++i) {
+            btRigidBody* b = link.body[i];
+            link.node[i] = g.held;
+            if (b->isStaticOrKinematicObject()) continue;
+            auto [it, added] = projection_nodes.try_emplace(b, static_cast<int>(g.bodies.size()));
+            if (added) g.bodies.push_back(b);
+            link.node[i] = it->second;
+        }
+
     g.edges.resize(g.bodies.size());
+    for (auto& e : g.edges) e.clear();
     for (std::size_t k = 0; k < links.size(); ++k) {
         const int a = links[k].node[0], b = links[k].node[1];
         g.edges[a].emplace_back(b, static_cast<int>(k));
@@ -246,8 +239,14 @@ void Scene::Impl::project_joints() {
     }
     const std::vector<int> depth = depths(g);
     mark_bridges(g, links);
-    for (Link& l : links) l.depth = std::min(depth[l.node[0]], depth[l.node[1]]);
-    std::vector<const Link*> ordered;
+    // Projection moves bodies but leaves their masses and the graph as they are: each link's
+    // shares hold for every pass.
+    for (Link& l : links) {
+        l.depth = std::min(depth[l.node[0]], depth[l.node[1]]);
+        shares(l, g, depth, l.share);
+    }
+    std::vector<const Link*>& ordered = projection_order;
+    ordered.clear();
     for (const Link& l : links) ordered.push_back(&l);
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const Link* a, const Link* b) { return a->depth < b->depth; });
@@ -259,15 +258,13 @@ void Scene::Impl::project_joints() {
         for (const Link* l : ordered) {
             JointHold hold;
             if (!joint_hold(*l->joint, hold)) continue;
-            float share[2];
-            shares(*l, g, depth, share);
             if (l->joint->kind == JointKind::revolute) {
-                const btScalar turned = project_axes(hold, share, l->joint->projection.angle);
+                const btScalar turned = project_axes(hold, l->share, l->joint->projection.angle);
                 angle = std::max(angle, turned);
                 if (turned > 0) joint_hold(*l->joint, hold);
             }
             distance =
-                std::max(distance, project_anchors(hold, share, l->joint->projection.distance));
+                std::max(distance, project_anchors(hold, l->share, l->joint->projection.distance));
         }
         if (distance == 0 && angle == 0) break;
         // A loop the bodies' moves cannot close (a rope held taut at both ends) only passes its

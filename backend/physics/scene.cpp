@@ -401,6 +401,12 @@ Fluid* Scene::create_fluid(const FluidDesc& desc) {
     return impl->fluids.back().get();
 }
 
+void Scene::release_fluid(Fluid* fluid) {
+    std::erase_if(impl->fluids, [fluid](const auto& f) { return f.get() == fluid; });
+}
+
+std::uint32_t Scene::fluid_count() const { return static_cast<std::uint32_t>(impl->fluids.size()); }
+
 SpringDamper* Scene::create_spring_damper() {
     std::unique_ptr<SpringDamper> effector(new SpringDamper());
     effector->impl->scene = this;

@@ -76,6 +76,9 @@ public:
 
     // Stepped after the bodies at every step; null for a description with a bad value.
     Fluid* create_fluid(const FluidDesc& desc);
+    // Frees the fluid; it is stepped no more and the pointer is invalid afterwards.
+    void release_fluid(Fluid* fluid);
+    std::uint32_t fluid_count() const;
 
     // Owned by the scene for its life; an actor released later leaves it attached to nothing.
     SpringDamper* create_spring_damper();

@@ -17,10 +17,6 @@ float ramp(float amount, float saturation) {
     return std::min(amount / saturation, 1.0f);
 }
 
-bool finite(const btVector3& v) {
-    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
-}
-
 }  // namespace
 
 float spring_force(const LinearSpring& s, float distance) {

@@ -33,7 +33,8 @@ physics::Joint* ball_joint(physics::Scene* scene, physics::Actor* a, physics::Ac
     j.anchor = anchor;
     j.axis = axis;
     if (projection > 0)
-        j.projection = {physics::PROJECTION_POINT_MIN_DISTANCE, projection, 0.0872665f};
+        j.projection = {physics::PROJECTION_POINT_MIN_DISTANCE, projection,
+                        physics::DEFAULT_PROJECTION_ANGLE};
     physics::Joint* joint = scene->create_joint(physics::JointKind::spherical, j);
     joint->set_cone_limits(swing, 0.157f);
     return joint;

@@ -24,7 +24,8 @@ protected:
     Actor* bar = nullptr;
 };
 
-constexpr JointProjection PROJECTED{PROJECTION_POINT_MIN_DISTANCE, 0.001f, 0.0872665f};
+constexpr JointProjection PROJECTED{PROJECTION_POINT_MIN_DISTANCE, 0.001f,
+                                    DEFAULT_PROJECTION_ANGLE};
 
 float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 Vec3 cross(Vec3 a, Vec3 b) {
@@ -87,7 +88,7 @@ TEST_F(JointProjectionTest, HingeIsTurnedBackWithinTheAngle) {
         EXPECT_NEAR(hinge->axis_gap(), 0.6f, 1e-4f);
         run(1);
         if (projected) {
-            EXPECT_LE(hinge->axis_gap(), 0.0872665f + 1e-4f);
+            EXPECT_LE(hinge->axis_gap(), DEFAULT_PROJECTION_ANGLE + 1e-4f);
             EXPECT_LE(hinge->anchor_gap(), 0.001f + 1e-5f);
         } else {
             EXPECT_GT(hinge->axis_gap(), 0.2f);

@@ -7,7 +7,10 @@
 #include "backend/physics/fluid.h"
 #include "backend/physics/scene.h"
 #include "physic/physic_desc.h"
+#include "physic/physic_object.h"
+#include "physic/physic_resource_factory.h"
 #include "physic/resource_factory.h"
+#include "scene/object_parts.h"
 #include "scene/object_setup.h"
 #include "tests/backend_physics/scene_fixture.h"
 #include "tests/physic/physic_fixture.h"
@@ -52,6 +55,29 @@ TEST_F(FluidBodyTest, ParticlesFallFromTenMetresOntoTheFloor) {
     PhysicFluidDesc off;
     off.create_actor = 0;
     EXPECT_EQ(build_fluid(off)->fluid, nullptr);
+}
+
+// A fluid body given back, as a replaced level's objects are: its fluid leaves the scene, which
+// steps it no more.
+TEST_F(FluidBodyTest, ReleasedFluidLeavesItsScene) {
+    auto* factory = static_cast<PhysicResourceFactory*>(physic.get_resource_factory());
+    const std::uint32_t before = physic.upper_scene->fluid_count();
+    PhysicFluidDesc desc;
+    PhysicFluidBody* body = build_fluid(desc);
+    ASSERT_NE(body, nullptr);
+    ASSERT_NE(body->fluid, nullptr);
+    EXPECT_EQ(physic.upper_scene->fluid_count(), before + 1);
+    ObjectParts parts;
+    parts.part_count = 1;
+    factory->create_physic_object(&parts.physic);
+    ASSERT_NE(parts.physic, nullptr);
+    parts.physic->init(&parts);
+    parts.physic->set_body(body, 0);
+
+    factory->release_parts(&parts);
+    EXPECT_EQ(physic.upper_scene->fluid_count(), before);
+    // The scene steps on without the freed fluid.
+    for (int i = 0; i < 8; ++i) physic.upper_scene->simulate(physic_testing::STEP);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <cmath>
+
 #include "backend/physics/cooking.h"
 #include "backend/physics/math.h"
 
@@ -17,6 +19,11 @@ struct TriangleMesh::Impl {
     std::unique_ptr<btBvhTriangleMeshShape> shape;
     std::unique_ptr<btTriangleInfoMap> info;
 };
+
+// False for a vector with an infinite or not-a-number component.
+inline bool finite(const btVector3& v) {
+    return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
 
 inline btVector3 to_bt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
 inline Vec3 from_bt(const btVector3& v) {

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -131,6 +132,24 @@ private:
     btAlignedObjectArray<btTransform> step_start;
 };
 
+// A projected joint, as joint projection links the bodies of its graph at each step.
+struct ProjectedLink {
+    Joint::Impl* joint;
+    btRigidBody* body[2];  // Bullet's two, as the joint held them when the step's projection began
+    int node[2];     // the body's node; the held node for the world, static and kinematic bodies
+    int depth;       // how far the nearer body lies from what holds the group
+    bool bridge;     // the only link between its two sides
+    float share[2];  // the share of each move that each body takes
+};
+
+// The graph of the projected joints: one node per dynamic body and one for everything the world
+// holds.
+struct ProjectionGraph {
+    std::vector<btRigidBody*> bodies;                     // by node; the held node has none
+    std::vector<std::vector<std::pair<int, int>>> edges;  // by node: (other node, link)
+    int held = 0;
+};
+
 struct Scene::Impl {
     Sdk* sdk = nullptr;
     std::unique_ptr<btDefaultCollisionConfiguration> config;
@@ -161,6 +180,11 @@ struct Scene::Impl {
     void keep_awake(float step);
     // Puts back the bodies of projected joints that have drifted apart; after each step.
     void project_joints();
+    // Its scratch, cleared at each step and kept so that the steps reuse their storage.
+    std::vector<ProjectedLink> projected;
+    std::vector<const ProjectedLink*> projection_order;
+    ProjectionGraph projection_graph;
+    std::unordered_map<const btRigidBody*, int> projection_nodes;
 };
 
 }  // namespace physics
