@@ -19,8 +19,8 @@ protected:
     void move_cursor_onto_start(Player* player) {
         SDL_Event motion{};
         motion.type = SDL_MOUSEMOTION;
-        motion.motion.xrel = 700 - player->cursor_x;
-        motion.motion.yrel = 350 - player->cursor_y;
+        motion.motion.xrel = fixtures::START_BUTTON.x - player->cursor_x;
+        motion.motion.yrel = fixtures::START_BUTTON.y - player->cursor_y;
         push(motion);
         frame();
     }
