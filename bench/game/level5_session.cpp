@@ -5,31 +5,26 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 
 #include "game/player.h"
 #include "game/player_screen.h"
 #include "game/player_state.h"
 #include "game/target_interface.h"
-#include "input/input_code.h"
 #include "kernel/interfaces.h"
+#include "launcher/settings_file.h"
 #include "physic/physic_object.h"
 #include "render/render_interface.h"
 #include "scene/matrix4.h"
 #include "scene/object_parts.h"
 #include "scene/vector3.h"
-#include "tests/fixtures/scripted_input.h"
 
 namespace bench {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr float FRAME_TIME = 0.05f;  // the game's locked frame time
-constexpr std::uint32_t RESOLUTION_1024_768 = 2;
-constexpr std::uint32_t TEXTURE_QUALITY_HALF = 1;  // the launcher's default
-// Where the main menu's start button is, in the cursor's screen space.
-constexpr std::int32_t START_BUTTON_X = 700, START_BUTTON_Y = 350;
+constexpr std::int32_t RESOLUTION_1024_768 = 2;
+constexpr std::int32_t TEXTURE_QUALITY_HALF = 1;  // the launcher's default
 // The course stops this far before the finish point, out of the finish's
 // reach: reaching it would end play after the banner.
 constexpr float STOP_BEFORE_FINISH = 4.0f * FINISH_DISTANCE;
@@ -41,17 +36,6 @@ fs::path program_folder() {
     return error ? fs::current_path() : self.parent_path();
 }
 
-void write_settings(const fs::path& file, std::uint32_t path) {
-    unsigned char record[13] = {0};  // tutorial off: a returning player
-    auto put = [&](int at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) record[at + i] = static_cast<unsigned char>(v >> (8 * i));
-    };
-    put(1, path);
-    put(5, RESOLUTION_1024_768);
-    put(9, TEXTURE_QUALITY_HALF);
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(record), 13);
-}
-
 float distance(const Vector3& a, const Vector3& b) { return vector3_length(vector3_sub(b, a)); }
 
 }  // namespace
@@ -59,21 +43,16 @@ float distance(const Vector3& a, const Vector3& b) { return vector3_length(vecto
 Level5Session::Level5Session(std::uint32_t path, RenderDevice::DeviceMaker maker) {
     RenderDevice::set_device_maker(maker);
     const fs::path bin = program_folder();
-    if (!fs::exists(bin / "kelvane.bod")) {
-        failure_ = "no kelvane.bod beside the program in " + bin.string();
-        return;
-    }
-    previous_ = fs::current_path();
     folder_ = fs::temp_directory_path() / ("zorels_bench_" + std::to_string(getpid()));
     fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    for (const char* file : {"kelvane.bod", "tex_sizes.cfg"})
-        if (fs::exists(bin / file)) fs::create_symlink(bin / file, folder_ / file);
-    write_settings(folder_ / "settings.cfg", path);
-    fs::current_path(folder_);
+    launcher::SettingsFile settings;
+    settings.show_tutorial = 0;  // a returning player
+    settings.render_path = static_cast<std::int32_t>(path);
+    settings.resolution_index = RESOLUTION_1024_768;
+    settings.texture_quality = TEXTURE_QUALITY_HALF;
+    failure_ = host_.enter_folder(bin, folder_, settings);
+    if (!failure_.empty()) return;
     failure_ = host_.bring_up(true);
-    core_ = host_.core();
-    input_ = host_.input();
     if (!failure_.empty()) return;
     // The device check never chooses the high-end path; it is put in place
     // before the level loads.
@@ -93,27 +72,16 @@ Level5Session::Level5Session(std::uint32_t path, RenderDevice::DeviceMaker maker
 
 Level5Session::~Level5Session() {
     host_.shut_down();
-    if (!previous_.empty()) fs::current_path(previous_);
     if (!folder_.empty()) {
         std::error_code ignored;
         fs::remove_all(folder_, ignored);
     }
 }
 
-void Level5Session::frame() {
-    core_->frame(FRAME_TIME);
-    input_->mouse_dx = input_->mouse_dy = 0;
-}
+void Level5Session::frame() { host_.frame(); }
 
 void Level5Session::start_play() {
-    Player* player = g_target->player;
-    // Onto the start button in one frame, pressed in the next.
-    input_->mouse_dx = START_BUTTON_X - player->cursor_x;
-    input_->mouse_dy = START_BUTTON_Y - player->cursor_y;
-    frame();
-    input_->states[INPUT_MOUSE_LEFT] = INPUT_STATE_HELD;
-    frame();
-    input_->states.clear();
+    host_.click_start(*g_target->player);
     if (g_game_state != GAME_STATE_PLAYING) failure_ = "the start button did not start play";
 }
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "render/render_device.h"
-#include "tests/fixtures/program_host.h"
 #include "scene/vector3.h"
+#include "tests/fixtures/program_host.h"
 
 namespace bench {
 
@@ -46,11 +46,8 @@ public:
 private:
     void read_course();
 
-    std::filesystem::path previous_;
     std::filesystem::path folder_;
     fixtures::ProgramHost host_;
-    CoreInterface* core_ = nullptr;
-    fixtures::ScriptedInput* input_ = nullptr;
     std::vector<Vector3> course_;
     std::string failure_;
 };

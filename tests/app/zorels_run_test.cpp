@@ -46,8 +46,14 @@ GameRun start_game(const fs::path& folder) {
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     std::vector<std::string> env_text = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy",
-                                         "ZORELS_NONINTERACTIVE=1",   "ASAN_OPTIONS=detect_leaks=0",
-                                         "HOME=" + folder.string(),   "PATH=/usr/bin:/bin"};
+                                         "ZORELS_NONINTERACTIVE=1", "HOME=" + folder.string(),
+                                         "PATH=/usr/bin:/bin"};
+    // The game is checked for leaks as the tests are: the same sanitizer
+    // options, the system libraries' suppressions and the preload that keeps
+    // those libraries loaded until exit.
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "LD_PRELOAD"})
+        if (const char* value = std::getenv(name))
+            env_text.push_back(std::string(name) + "=" + value);
     std::vector<char*> env;
     for (std::string& e : env_text) env.push_back(e.data());
     env.push_back(nullptr);
@@ -159,6 +165,8 @@ TEST_F(ZorelsRunTest, WithoutTheArchiveItSaysSoAndFails) {
     const std::string errors = read_all(run.stderr_path);
     EXPECT_NE(status, 0);
     EXPECT_NE(status, -1);
+    // A leak would only change which non-zero status it ends with.
+    EXPECT_EQ(errors.find("LeakSanitizer"), std::string::npos) << errors;
     EXPECT_NE(errors.find("There was an error..: The bod file seems to be missing? :/\n\n"
                           "\"kelvane.bod\" must be in the folder the game is started from.\n"
                           "Start the game from that folder, or rebuild it with: bash "

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "backend/gpu/mesh.h"
+#include "backend/gpu/model_vertices.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<gpu::MeshMaterial> materials;
@@ -15,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::uint32_t i = 0; i < mesh->face_count() * 3; ++i)
             if (idx[i] >= mesh->vertex_count()) __builtin_trap();
         const auto* v = reinterpret_cast<const float*>(mesh->vertex_data());
-        for (std::size_t i = 0; i < std::size_t(mesh->vertex_count()) * 14; ++i)
+        constexpr std::size_t values = sizeof(gpu::ModelVertex) / sizeof(float);
+        for (std::size_t i = 0; i < std::size_t(mesh->vertex_count()) * values; ++i)
             if (!std::isfinite(v[i])) __builtin_trap();
         if (materials.empty()) __builtin_trap();
     }

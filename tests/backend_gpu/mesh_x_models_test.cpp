@@ -19,10 +19,11 @@
 #include <vector>
 
 #include "backend/gpu/mesh.h"
+#include "backend/gpu/model_vertices.h"
 
 namespace {
 
-constexpr int VALUES = 14;  // floats per model vertex
+constexpr int VALUES = sizeof(gpu::ModelVertex) / sizeof(float);  // floats per model vertex
 
 const std::filesystem::path MODELS = std::filesystem::path(ZORELS_CONTENT_DIR) / "data/models";
 

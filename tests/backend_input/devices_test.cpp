@@ -6,23 +6,15 @@
 #include <functional>
 
 #include "backend/input/key_table.h"
+#include "tests/fixtures/sdl_events.h"
 
 namespace input {
 namespace {
 
-void push_key(SDL_Scancode scancode, bool down) {
-    SDL_Event event{};
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.keysym.scancode = scancode;
-    SDL_PushEvent(&event);
-}
-
-void push_window_event(Uint8 what) {
-    SDL_Event event{};
-    event.type = SDL_WINDOWEVENT;
-    event.window.event = what;
-    SDL_PushEvent(&event);
-}
+using fixtures::push_joystick_button;
+using fixtures::push_key;
+using fixtures::push_mouse_button;
+using fixtures::push_window_event;
 
 TEST(KeyTable, FollowsKeyPositions) {
     struct Case {
@@ -98,22 +90,6 @@ TEST_F(DevicesTest, MouseMotionAndWheelAreSinceTheLastRead) {
     EXPECT_EQ(state.x, 0);
     EXPECT_EQ(state.z, 0);
     EXPECT_EQ(state.buttons[1], 0x80);
-}
-
-void push_mouse_button(Uint8 button, bool down) {
-    SDL_Event event{};
-    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    event.button.button = button;
-    SDL_PushEvent(&event);
-}
-
-void push_joystick_button(SDL_JoystickID which, Uint8 button, bool down) {
-    SDL_Event event{};
-    event.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
-    event.jbutton.which = which;
-    event.jbutton.button = button;
-    event.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
-    SDL_PushEvent(&event);
 }
 
 // A press and its release both between two reads: the first read sees the

@@ -3,31 +3,15 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include "tests/fixtures/sdl_events.h"
+
 namespace {
 
-void push_key(SDL_Scancode scancode, bool down) {
-    SDL_Event event{};
-    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    event.key.keysym.scancode = scancode;
-    SDL_PushEvent(&event);
-}
-
-void push_button(Uint8 button, bool down) {
-    SDL_Event event{};
-    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    event.button.button = button;
-    SDL_PushEvent(&event);
-}
-
-void push_motion(int x, int y, int dx, int dy) {
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.x = x;
-    event.motion.y = y;
-    event.motion.xrel = dx;
-    event.motion.yrel = dy;
-    SDL_PushEvent(&event);
-}
+using fixtures::push_joystick_button;
+using fixtures::push_key;
+using fixtures::push_mouse_button;
+using fixtures::push_mouse_motion;
+using fixtures::push_window_event;
 
 struct InputTest : ::testing::Test {
     InputInterface input;
@@ -84,8 +68,8 @@ TEST_F(InputTest, APressAndReleaseBetweenTwoUpdatesReadsAsOnePress) {
     }
     EXPECT_EQ(input.get_typed_string(), "s");
 
-    push_button(SDL_BUTTON_LEFT, true);
-    push_button(SDL_BUTTON_LEFT, false);
+    push_mouse_button(SDL_BUTTON_LEFT, true);
+    push_mouse_button(SDL_BUTTON_LEFT, false);
     const std::uint32_t button_states[] = {INPUT_STATE_HELD, INPUT_STATE_RELEASING,
                                            INPUT_STATE_RELEASED, 0};
     for (std::uint32_t expected : button_states) {
@@ -129,10 +113,10 @@ TEST_F(InputTest, LeftControlStopsTypingButNotStates) {
 }
 
 TEST_F(InputTest, MouseButtonReleasesOverThreeUpdates) {
-    push_button(SDL_BUTTON_LEFT, true);
+    push_mouse_button(SDL_BUTTON_LEFT, true);
     input.update_mouse();
     EXPECT_TRUE(input.is_left_button_held());
-    push_button(SDL_BUTTON_LEFT, false);
+    push_mouse_button(SDL_BUTTON_LEFT, false);
     input.update_mouse();
     EXPECT_TRUE(input.is_left_button_releasing());
     EXPECT_FALSE(input.test_state(INPUT_MOUSE_LEFT, INPUT_STATE_RELEASED));
@@ -141,15 +125,15 @@ TEST_F(InputTest, MouseButtonReleasesOverThreeUpdates) {
     input.update_mouse();
     EXPECT_FALSE(input.test_state(INPUT_MOUSE_LEFT, 0xF));
 
-    push_button(SDL_BUTTON_RIGHT, true);
-    push_button(SDL_BUTTON_MIDDLE, true);
+    push_mouse_button(SDL_BUTTON_RIGHT, true);
+    push_mouse_button(SDL_BUTTON_MIDDLE, true);
     input.update_mouse();
     EXPECT_TRUE(input.test_state(INPUT_MOUSE_RIGHT, INPUT_STATE_HELD));
     EXPECT_TRUE(input.is_middle_button_held());
 }
 
 TEST_F(InputTest, MotionWheelAndMovedFlags) {
-    push_motion(10, 10, 3, 4);
+    push_mouse_motion(3, 4, 10, 10);
     SDL_Event wheel{};
     wheel.type = SDL_MOUSEWHEEL;
     wheel.wheel.y = -1;
@@ -162,7 +146,7 @@ TEST_F(InputTest, MotionWheelAndMovedFlags) {
     EXPECT_FALSE(input.test_state(INPUT_MOUSE_MOVED_X, INPUT_STATE_MOVED));
     EXPECT_FALSE(input.test_state(INPUT_MOUSE_MOVED_Y, INPUT_STATE_MOVED));
 
-    push_motion(15, 10, 5, 0);
+    push_mouse_motion(5, 0, 15, 10);
     input.update_mouse();
     EXPECT_EQ(input.get_mouse_wheel(), 0);
     EXPECT_EQ(input.get_cursor_x(), 15);
@@ -176,25 +160,21 @@ TEST_F(InputTest, MotionWheelAndMovedFlags) {
 
 TEST_F(InputTest, FocusLossClearsHeldKeysAndMotion) {
     push_key(SDL_SCANCODE_D, true);
-    push_motion(0, 0, 7, 7);
+    push_mouse_motion(7, 7, 0, 0);
     input.update_keyboard();
     input.update_mouse();
     EXPECT_TRUE(input.is_key_held(DIK_D));
     EXPECT_EQ(input.get_mouse_dx(), 7);
 
-    SDL_Event focus{};
-    focus.type = SDL_WINDOWEVENT;
-    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-    SDL_PushEvent(&focus);
-    push_motion(0, 0, 7, 7);  // motion without the focus is not ours
+    push_window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+    push_mouse_motion(7, 7, 0, 0);  // motion without the focus is not ours
     input.update_keyboard();
     input.update_mouse();
     EXPECT_TRUE(input.is_key_released(DIK_D));
     EXPECT_EQ(input.get_mouse_dx(), 0);
     input.update_keyboard();
     EXPECT_FALSE(input.test_state(DIK_D, 0xF));
-    focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-    SDL_PushEvent(&focus);
+    push_window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
 }
 
 TEST_F(InputTest, CodesOutsideTheTablesAndAxes) {
@@ -234,13 +214,8 @@ TEST(InputJoystick, ButtonsAndScaledAxesFromAVirtualJoystick) {
         input.update_joystick();
         EXPECT_TRUE(input.test_state(INPUT_JOYSTICK_BUTTON_0 + 4, INPUT_STATE_RELEASING));
         // A button tapped between two updates reads held once.
-        for (Uint32 type : {SDL_JOYBUTTONDOWN, SDL_JOYBUTTONUP}) {
-            SDL_Event event{};
-            event.type = type;
-            event.jbutton.which = SDL_JoystickInstanceID(device);
-            event.jbutton.button = 6;
-            SDL_PushEvent(&event);
-        }
+        for (bool down : {true, false})
+            push_joystick_button(SDL_JoystickInstanceID(device), 6, down);
         input.update_joystick();
         EXPECT_TRUE(input.test_state(INPUT_JOYSTICK_BUTTON_0 + 6, INPUT_STATE_HELD));
         input.update_joystick();

@@ -13,6 +13,7 @@
 #include "physic/physic_resource_factory.h"
 #include "scene/object_parts.h"
 #include "scene/object_setup.h"
+#include "tests/backend_physics/scene_fixture.h"
 #include "tests/fixtures/null_parts.h"
 #include "tests/physic/physic_fixture.h"
 
@@ -20,6 +21,8 @@ namespace {
 
 using physic_testing::STEP;
 using physics::Vec3;
+using physics::testing::actor_at;
+using physics::testing::sphere_shape;
 
 bool near(Vec3 a, Vec3 b, float eps) {
     return std::fabs(a.x - b.x) < eps && std::fabs(a.y - b.y) < eps && std::fabs(a.z - b.z) < eps;
@@ -45,19 +48,6 @@ protected:
         rope.max_angular_velocity = 20.0f;
         rope.sleep_linear_velocity = 0.0123f;
         rope.sleep_angular_velocity = 0.0123f;
-    }
-
-    // A dynamic ball to hang on a rope or drop on a sail.
-    static physics::ActorDesc ball_at(Vec3 at, float radius, float density) {
-        physics::ActorDesc ball;
-        physics::ShapeDesc sphere;
-        sphere.kind = physics::ShapeKind::sphere;
-        sphere.radius = radius;
-        ball.shapes.push_back(sphere);
-        ball.body = physics::BodyDesc{};
-        ball.density = density;
-        ball.pose.t = at;
-        return ball;
     }
 };
 
@@ -181,7 +171,9 @@ TEST_F(RopeClothTest, TwistedRopeSegmentSpringsBackTowardRest) {
 
 // A weight on the lower end of a vertical rope hangs at the rope's length below the start.
 TEST_F(RopeClothTest, RopeHoldsAWeightAtItsLength) {
-    const physics::ActorDesc ball = ball_at({0, -2.1f, 0}, 0.1f, 50.0f);
+    physics::ActorDesc ball = actor_at({0, -2.1f, 0}, sphere_shape(0.1f), 50.0f);
+    // A weight that keeps a body's usual spin damping settles under the rope.
+    ball.body->angular_damping = physics::BodyDesc{}.angular_damping;
     PhysicBody weight;
     weight.primary_actor = physic.upper_scene->create_actor(ball);
     ASSERT_NE(weight.primary_actor, nullptr);
@@ -200,7 +192,7 @@ TEST_F(RopeClothTest, RopeHoldsAWeightAtItsLength) {
 // An end body holds the rope with its actor in the rope's scene; a body only in the other
 // scene cannot hold it, and that end stays free.
 TEST_F(RopeClothTest, RopeEndsHoldOnlyInTheRopesScene) {
-    const physics::ActorDesc ball = ball_at({2.1f, 0, 0}, 0.1f, 1.0f);
+    const physics::ActorDesc ball = actor_at({2.1f, 0, 0}, sphere_shape(0.1f), 1.0f);
     PhysicBody lower_only;
     lower_only.primary_actor = physic.lower_scene->create_actor(ball);
     PhysicBody both;  // like the player ball
@@ -417,9 +409,9 @@ TEST_F(RopeClothTest, RopeAndSailAtRestFallAsleepAndStayPut) {
         EXPECT_TRUE(near(pieces[i]->global_position(), rest[i], 1e-6f));
     }
 
-    physics::ActorDesc dropped = ball_at({1.5f, 0.6f, 0.0f}, 0.1f, 10.0f);
-    dropped.group = 7;  // meets every group
-    physics::Actor* ball = scene->create_actor(dropped);
+    // Group 7 meets every group.
+    physics::Actor* ball =
+        scene->create_actor(actor_at({1.5f, 0.6f, 0.0f}, sphere_shape(0.1f), 10.0f, 7));
     run(scene, 40);
     EXPECT_FALSE(hung->segment(3)->primary_actor->is_sleeping());
     EXPECT_LT(ball->global_position().y, 0.4f);
@@ -432,8 +424,10 @@ TEST_F(RopeClothTest, RopeAndSailAtRestFallAsleepAndStayPut) {
 class HeavyBallTest : public RopeClothTest {
 protected:
     physics::Actor* heavy_ball(Vec3 at, float density) {
-        physics::ActorDesc ball = ball_at(at, 0.3f, density);
-        ball.group = 7;  // meets every group
+        physics::ActorDesc ball =
+            actor_at(at, sphere_shape(0.3f), density, 7);  // meets every group
+        // The usual spin damping: the projection must hold against the swing a body has in play.
+        ball.body->angular_damping = physics::BodyDesc{}.angular_damping;
         return physic.upper_scene->create_actor(ball);
     }
     // The largest anchor gap of the scene's joints over every substep of the run.

@@ -54,7 +54,7 @@ protected:
         frame();
         ASSERT_NE(player(), nullptr);
         ASSERT_EQ(g_game_state, GAME_STATE_MAIN_MENU);
-        click(700, 350);
+        click(fixtures::START_BUTTON.x, fixtures::START_BUTTON.y);
         ASSERT_EQ(g_game_state, GAME_STATE_PLAYING);
     }
     void click(std::int32_t x, std::int32_t y) {

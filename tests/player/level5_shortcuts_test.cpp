@@ -46,11 +46,9 @@ TEST_F(Level5Shortcuts, HoldingUpNeverReachesTheFinish) {
 
 // Arrow keys, the space bar and mouse moves in random spells, as someone
 // who does not know the course might try.
-void random_play(Level5Shortcuts* run, fixtures::PlayerHands& hands, std::mt19937& random,
-                 int frame) {
+void random_play(fixtures::PlayerHands& hands, std::mt19937& random, int frame) {
     static const SDL_Scancode keys[] = {SDL_SCANCODE_UP, SDL_SCANCODE_DOWN, SDL_SCANCODE_LEFT,
                                         SDL_SCANCODE_RIGHT, SDL_SCANCODE_SPACE};
-    (void)run;
     if (frame % 8 != 0) return;
     std::set<SDL_Scancode> down;
     for (SDL_Scancode key : keys)
@@ -70,7 +68,7 @@ TEST_F(Level5Shortcuts, RandomPlayNeverReachesTheFinish) {
     for (int seed = 1; seed <= seeds; ++seed) {
         SCOPED_TRACE(seed);
         std::mt19937 random(static_cast<std::mt19937::result_type>(seed));
-        EXPECT_TRUE(never_finishes(frames, [&](int i) { random_play(this, hands_, random, i); }));
+        EXPECT_TRUE(never_finishes(frames, [&](int i) { random_play(hands_, random, i); }));
     }
 }
 

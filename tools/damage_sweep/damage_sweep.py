@@ -258,108 +258,107 @@ def settings(show_tutorial, render_path, resolution, quality):
     return fn
 
 
-# (name, group, change): group "ours" is what this branch answers for;
-# "other" are cases another change of the same issue takes care of.
+# (name, change): every case must end cleanly, with an error logged where
+# the files are damaged.
 def cases():
-    ours, other = "ours", "other"
-    c = [("undamaged", ours, lambda files: None)]
+    c = [("undamaged", lambda files: None)]
     # One changed line in a shipped model.
     for model in (MODEL, BALL, MELTER, SWITCH):
         short = model.rsplit("\\", 1)[1]
         c += [
-            (short + ": vertex count 4294967295", ours, entry(model, x_count_after("Mesh", "4294967295"))),
-            (short + ": vertex count 999999", ours, entry(model, x_count_after("Mesh", "999999"))),
-            (short + ": face index 70000", ours,
+            (short + ": vertex count 4294967295", entry(model, x_count_after("Mesh", "4294967295"))),
+            (short + ": vertex count 999999", entry(model, x_count_after("Mesh", "999999"))),
+            (short + ": face index 70000",
              entry(model, x_line(r"^\s*3;\d+,\d+,\d+;,", lambda l: re.sub(r"\d+;,$", "70000;,", l)))),
-            (short + ": face of 200 corners", ours,
+            (short + ": face of 200 corners",
              entry(model, x_line(r"^\s*3;\d+,\d+,\d+;,", lambda l: l.replace("3;", "200;", 1)))),
-            (short + ": material index 9", ours,
+            (short + ": material index 9",
              entry(model, x_line(r"^\s*\d+,$", lambda l: re.sub(r"\d+", "9", l), nth=3))),
-            (short + ": a number 1e40", ours,
+            (short + ": a number 1e40",
              entry(model, x_line(r"^\s*-?\d+\.\d+;-?\d+\.\d+;-?\d+\.\d+;,", lambda l: "1e40;0;0;,"))),
         ]
     short = MODEL.rsplit("\\", 1)[1]
     c += [
-        (short + ": binary header", ours, entry(MODEL, x_header(b"bin "))),
-        (short + ": compressed header", ours, entry(MODEL, x_header(b"tzip"))),
-        (short + ": normal count 0", ours, entry(MODEL, x_count_after("MeshNormals", "0"))),
-        (short + ": texture coordinate count 1", ours, entry(MODEL, x_count_after("MeshTextureCoords", "1"))),
-        (short + ": material count 1000", ours, entry(MODEL, x_count_after("MeshMaterialList", "1000"))),
-        (short + ": a vertex line of garbage", ours, entry(MODEL, x_line(r";,$", lambda l: "@@@ {{{", nth=2))),
-        (short + ": last brace gone", ours, entry(MODEL, lambda b: b.rstrip()[:-1])),
-        (short + ": 100 nested frames", ours, entry(MODEL, x_insert_top("Frame f {\n" * 100))),
-        (short + ": texture name unterminated", ours,
+        (short + ": binary header", entry(MODEL, x_header(b"bin "))),
+        (short + ": compressed header", entry(MODEL, x_header(b"tzip"))),
+        (short + ": normal count 0", entry(MODEL, x_count_after("MeshNormals", "0"))),
+        (short + ": texture coordinate count 1", entry(MODEL, x_count_after("MeshTextureCoords", "1"))),
+        (short + ": material count 1000", entry(MODEL, x_count_after("MeshMaterialList", "1000"))),
+        (short + ": a vertex line of garbage", entry(MODEL, x_line(r";,$", lambda l: "@@@ {{{", nth=2))),
+        (short + ": last brace gone", entry(MODEL, lambda b: b.rstrip()[:-1])),
+        (short + ": 100 nested frames", entry(MODEL, x_insert_top("Frame f {\n" * 100))),
+        (short + ": texture name unterminated",
          entry(MODEL, x_line(r'^\s*"[^"]*";', lambda l: l.replace('";', ";")))),
-        (short + ": declared data of the wrong length", ours,
+        (short + ": declared data of the wrong length",
          entry(MODEL, x_line(r"MeshNormals", lambda l: " DeclData { 1; 2;0;6;0;; 5; 1,2,3,4,5;; }\n" + l))),
     ]
     # Image headers that lie about their size.
     c += [
-        ("floor.dds 16384 x 16384", ours, entry(FLOOR, dds_size(16384, 16384))),
-        ("floor.dds 65535 x 65535", ours, entry(FLOOR, dds_size(65535, 65535))),
-        ("floor.dds 0 x 0", ours, entry(FLOOR, dds_size(0, 0))),
-        ("floor.dds header only", ours, entry(FLOOR, lambda b: b[:128])),
-        ("floor.dds DXT5 with 16 bytes", ours,
+        ("floor.dds 16384 x 16384", entry(FLOOR, dds_size(16384, 16384))),
+        ("floor.dds 65535 x 65535", entry(FLOOR, dds_size(65535, 65535))),
+        ("floor.dds 0 x 0", entry(FLOOR, dds_size(0, 0))),
+        ("floor.dds header only", entry(FLOOR, lambda b: b[:128])),
+        ("floor.dds DXT5 with 16 bytes",
          entry(FLOOR, lambda b: put_u32(put_u32(b[:144], 80, 4), 84, 0x35545844))),
-        ("up.dds (sky) 16384 x 16384", ours, entry(SKY, dds_size(16384, 16384))),
-        ("menu background 16384 x 16384", ours, entry(MENU, dds_size(16384, 16384))),
-        ("spark.bmp 65535 x 65535", ours, entry(PARTICLE_BMP, bmp_size(65535, 65535))),
-        ("spark.bmp 2048 x 2048, data short", ours, entry(PARTICLE_BMP, bmp_size(2048, 2048))),
-        ("spark.bmp offset past the end", ours, entry(PARTICLE_BMP, lambda b: put_u32(b, 10, 0xFFFFFFF0))),
-        ("torch.tga 18-byte header 65535 x 65535", ours, entry(PARTICLE_TGA, tga_header_only(65535, 65535))),
-        ("torch.tga 18-byte header 2048 x 2048", ours, entry(PARTICLE_TGA, tga_header_only(2048, 2048))),
-        ("torch.tga run-length, 2048 x 2048", ours,
+        ("up.dds (sky) 16384 x 16384", entry(SKY, dds_size(16384, 16384))),
+        ("menu background 16384 x 16384", entry(MENU, dds_size(16384, 16384))),
+        ("spark.bmp 65535 x 65535", entry(PARTICLE_BMP, bmp_size(65535, 65535))),
+        ("spark.bmp 2048 x 2048, data short", entry(PARTICLE_BMP, bmp_size(2048, 2048))),
+        ("spark.bmp offset past the end", entry(PARTICLE_BMP, lambda b: put_u32(b, 10, 0xFFFFFFF0))),
+        ("torch.tga 18-byte header 65535 x 65535", entry(PARTICLE_TGA, tga_header_only(65535, 65535))),
+        ("torch.tga 18-byte header 2048 x 2048", entry(PARTICLE_TGA, tga_header_only(2048, 2048))),
+        ("torch.tga run-length, 2048 x 2048",
          entry(PARTICLE_TGA, lambda b: put_u16(put_u16(b[:2] + b"\x0a" + b[3:40], 12, 2048), 14, 2048))),
-        ("dust_zoom.jpg 16384 x 16384", ours, entry(PARTICLE_JPG, jpeg_size(16384, 16384))),
-        ("dust_zoom.jpg 2048 x 2048", ours, entry(PARTICLE_JPG, jpeg_size(2048, 2048))),
-        ("dust_zoom.jpg truncated", ours, entry(PARTICLE_JPG, truncate(0.3))),
+        ("dust_zoom.jpg 16384 x 16384", entry(PARTICLE_JPG, jpeg_size(16384, 16384))),
+        ("dust_zoom.jpg 2048 x 2048", entry(PARTICLE_JPG, jpeg_size(2048, 2048))),
+        ("dust_zoom.jpg truncated", entry(PARTICLE_JPG, truncate(0.3))),
     ]
     # The size table.
     c += [
-        ("tex_sizes: floor 32768 x 32768", ours,
+        ("tex_sizes: floor 32768 x 32768",
          tex_row_size("data\\levels\\skyworld\\textures\\floor.dds", 32768, 32768)),
-        ("tex_sizes: every row 32768 x 32768", ours, every_tex_row(32768, 32768)),
-        ("tex_sizes: every row 65535 x 1", ours, every_tex_row(65535, 1)),
-        ("tex_sizes: every row 0 x 0", ours, every_tex_row(0, 0)),
-        ("tex_sizes: every row 4096 x 4096", ours, every_tex_row(4096, 4096)),
-        ("tex_sizes: 2 MiB of rows", ours,
+        ("tex_sizes: every row 32768 x 32768", every_tex_row(32768, 32768)),
+        ("tex_sizes: every row 65535 x 1", every_tex_row(65535, 1)),
+        ("tex_sizes: every row 0 x 0", every_tex_row(0, 0)),
+        ("tex_sizes: every row 4096 x 4096", every_tex_row(4096, 4096)),
+        ("tex_sizes: 2 MiB of rows",
          set_tex_sizes(tex_rows([("data\\levels\\skyworld\\textures\\floor.dds", 512, 512)]) * 7900)),
-        ("tex_sizes: cut inside a row", ours, lambda f: set_tex_sizes(f.tex_sizes[:TEX_RECORD * 3 + 100])(f)),
-        ("tex_sizes: paths without terminator", ours, lambda f: set_tex_sizes(tex_rows([("A" * 300, 64, 64)] * 10))(f)),
-        ("tex_sizes: empty", ours, set_tex_sizes(b"")),
+        ("tex_sizes: cut inside a row", lambda f: set_tex_sizes(f.tex_sizes[:TEX_RECORD * 3 + 100])(f)),
+        ("tex_sizes: paths without terminator", lambda f: set_tex_sizes(tex_rows([("A" * 300, 64, 64)] * 10))(f)),
+        ("tex_sizes: empty", set_tex_sizes(b"")),
     ]
     # Truncated and zeroed entries.
     for name in (MODEL, BALL, FLOOR, MENU, EFFECT, WAV, OGG, PARTICLE_JPG, LEVEL_CFG, LEVEL_LVL,
                  SOUND_XML, GAME_XML, SERVER_XML):
         short = name.rsplit("\\", 1)[1]
-        c += [(short + " truncated to half", ours, entry(name, truncate(0.5))),
-              (short + " zeroed", ours, entry(name, zeroed))]
+        c += [(short + " truncated to half", entry(name, truncate(0.5))),
+              (short + " zeroed", entry(name, zeroed))]
     # Sounds.
     c += [
-        ("wood_creak.wav data size 0xFFFFFFFF", ours, entry(WAV, wav_data_size(0xFFFFFFFF))),
-        ("wood_creak.wav header only", ours, entry(WAV, lambda b: b[:44])),
+        ("wood_creak.wav data size 0xFFFFFFFF", entry(WAV, wav_data_size(0xFFFFFFFF))),
+        ("wood_creak.wav header only", entry(WAV, lambda b: b[:44])),
     ]
     # The archive itself.
     c += [
-        ("archive: entry count 0xFFFFFFFF", ours, raw_archive(lambda a: put_u32(a, BANNER_SIZE, 0xFFFFFFFF))),
-        ("archive: first entry's offset past the end", ours,
+        ("archive: entry count 0xFFFFFFFF", raw_archive(lambda a: put_u32(a, BANNER_SIZE, 0xFFFFFFFF))),
+        ("archive: first entry's offset past the end",
          raw_archive(lambda a: put_u32(a, BANNER_SIZE + 4 + NAME_SIZE, 0xFFFFFF00))),
-        ("archive: first entry's size past the end", ours,
+        ("archive: first entry's size past the end",
          raw_archive(lambda a: put_u32(a, BANNER_SIZE + 4 + NAME_SIZE + 4, 0xFFFFFF00))),
-        ("archive: a name without terminator", ours,
+        ("archive: a name without terminator",
          raw_archive(lambda a: a[:BANNER_SIZE + 4] + b"A" * NAME_SIZE + a[BANNER_SIZE + 4 + NAME_SIZE:])),
-        ("archive: cut after its directory", ours,
+        ("archive: cut after its directory",
          raw_archive(lambda a: a[:BANNER_SIZE + 4 + ENTRY_SIZE * struct.unpack_from("<I", a, BANNER_SIZE)[0]])),
-        ("archive: zeroed banner", ours, raw_archive(lambda a: bytes(BANNER_SIZE) + a[BANNER_SIZE:])),
+        ("archive: zeroed banner", raw_archive(lambda a: bytes(BANNER_SIZE) + a[BANNER_SIZE:])),
     ]
-    # Another change of the same issue answers for these.
+    # Level, sound and configuration files, and the launcher's record.
     for name in (LEVEL_CFG, LEVEL_LVL, SOUND_XML, GAME_XML, SERVER_XML):
-        c.append((name.rsplit("\\", 1)[1] + " empty", other, entry(name, empty)))
+        c.append((name.rsplit("\\", 1)[1] + " empty", entry(name, empty)))
     c += [
-        ("kv_game.xml width 65535", other, entry(GAME_XML, xml_attribute("width", "65535"))),
-        ("kv_game.xml height 65535", other, entry(GAME_XML, xml_attribute("height", "65535"))),
-        ("kv_game.xml width -1", other, entry(GAME_XML, xml_attribute("width", "-1"))),
-        ("settings.cfg render path -1", other, settings(1, -1, 2, 1)),
+        ("kv_game.xml width 65535", entry(GAME_XML, xml_attribute("width", "65535"))),
+        ("kv_game.xml height 65535", entry(GAME_XML, xml_attribute("height", "65535"))),
+        ("kv_game.xml width -1", entry(GAME_XML, xml_attribute("width", "-1"))),
+        ("settings.cfg render path -1", settings(1, -1, 2, 1)),
     ]
     return c
 
@@ -431,7 +430,7 @@ def run_case(index, name, change, args, archive, tex_sizes, core):
 def dry_run(all_cases, archive, tex_sizes):
     plain = Files(archive, tex_sizes)
     unchanged = 0
-    for name, group, change in all_cases:
+    for name, change in all_cases:
         files = Files(archive, tex_sizes)
         change(files)
         changed = [e[0] for e, p in zip(files.entries, plain.entries) if e[1] != p[1]]
@@ -443,7 +442,7 @@ def dry_run(all_cases, archive, tex_sizes):
             changed.append("the archive")
         if not changed and name != "undamaged":
             unchanged += 1
-        print("%-48s %-6s %s" % (name[:48], group, ", ".join(changed) or "nothing changed"))
+        print("%-48s %s" % (name[:48], ", ".join(changed) or "nothing changed"))
     print("%d cases, %d change nothing" % (len(all_cases), unchanged))
     return 1 if unchanged else 0
 
@@ -493,15 +492,15 @@ def main():
         queue = list(enumerate(all_cases))
         while queue or pending:
             while queue and free:
-                i, (name, group, change) = queue.pop(0)
+                i, (name, change) = queue.pop(0)
                 core = free.pop(0)
                 future = pool.submit(run_case, i, name, change, args, archive, tex_sizes, core)
-                pending[future] = (i, group, core)
+                pending[future] = (i, core)
             done, _ = concurrent.futures.wait(pending, return_when=concurrent.futures.FIRST_COMPLETED)
             for future in done:
-                i, group, core = pending.pop(future)
+                i, core = pending.pop(future)
                 free.append(core)
-                results[i] = dict(future.result(), group=group)
+                results[i] = future.result()
                 r = results[i]
                 print("  [%3d/%d] %-48s %s" % (i + 1, len(all_cases), r["name"][:48], r["ending"]),
                       file=sys.stderr, flush=True)
@@ -509,42 +508,34 @@ def main():
     limit = baseline + args.memory_slack
     print("\n%-48s %-14s %-6s %-5s %-9s %-9s %s" %
           ("case", "ended", "error", "sanit", "peak MB", "stop s", "verdict / first error"))
-    failures = {"ours": 0, "other": 0}
-    counts = {"ours": 0, "other": 0}
-    for group in ("ours", "other"):
-        if group == "other":
-            print("\nCases another change of the same issue answers for:")
-        for r in results:
-            if r["group"] != group:
-                continue
-            counts[group] += 1
-            problems = []
-            if r["signalled"]:
-                problems.append("signal")
-            if r["sanitizer"]:
-                problems.append("sanitizer")
-            if not r["alone"] and r["stop"] is None:
-                problems.append("hung after SIGTERM")
-            elif r["stop"] is not None and r["stop"] > 10:
-                problems.append("slow to end")
-            if r["peak_mb"] > limit:
-                problems.append("memory")
-            if r["name"] != "undamaged" and not r["error"] and not r["alone"]:
-                problems.append("no error logged")
-            verdict = "FAIL (" + ", ".join(problems) + ")" if problems else "ok"
-            if problems and "no error logged" in problems and len(problems) == 1:
-                verdict = "ran on, nothing logged"
-            elif problems:
-                failures[group] += 1
-            stop = "%.1f" % r["stop"] if r["stop"] is not None else ("-" if r["alone"] else "killed")
-            print("%-48s %-14s %-6s %-5s %-9.0f %-9s %s%s" %
-                  (r["name"][:48], r["ending"], "yes" if r["error"] else "no",
-                   "YES" if r["sanitizer"] else "no", r["peak_mb"], stop, verdict,
-                   (": " + r["error"][:70]) if r["error"] else ""))
+    failures = 0
+    for r in results:
+        problems = []
+        if r["signalled"]:
+            problems.append("signal")
+        if r["sanitizer"]:
+            problems.append("sanitizer")
+        if not r["alone"] and r["stop"] is None:
+            problems.append("hung after SIGTERM")
+        elif r["stop"] is not None and r["stop"] > 10:
+            problems.append("slow to end")
+        if r["peak_mb"] > limit:
+            problems.append("memory")
+        if r["name"] != "undamaged" and not r["error"] and not r["alone"]:
+            problems.append("no error logged")
+        verdict = "FAIL (" + ", ".join(problems) + ")" if problems else "ok"
+        if problems and "no error logged" in problems and len(problems) == 1:
+            verdict = "ran on, nothing logged"
+        elif problems:
+            failures += 1
+        stop = "%.1f" % r["stop"] if r["stop"] is not None else ("-" if r["alone"] else "killed")
+        print("%-48s %-14s %-6s %-5s %-9.0f %-9s %s%s" %
+              (r["name"][:48], r["ending"], "yes" if r["error"] else "no",
+               "YES" if r["sanitizer"] else "no", r["peak_mb"], stop, verdict,
+               (": " + r["error"][:70]) if r["error"] else ""))
     print("\nundamaged peak %.0f MB; memory limit %.0f MB" % (baseline, limit))
-    print("ours: %d cases, %d failed; other: %d cases, %d failed" %
-          (counts["ours"], failures["ours"], counts["other"], failures["other"]))
-    return 1 if failures["ours"] else 0
+    print("%d cases, %d failed" % (len(results), failures))
+    return 1 if failures else 0
 
 
 if __name__ == "__main__":

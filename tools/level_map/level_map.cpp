@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/file_write.h"
+#include "physic/physic_interface.h"
 #include "tools/content/canvas.h"
 #include "tools/content/image_files.h"
 
@@ -29,9 +31,6 @@ namespace {
 using content::Colour;
 using content::hex;
 using content::Image;
-
-// Bodies whose origin lies at or below this height live in the lower scene.
-constexpr float SCENE_SPLIT = -9.4f;
 
 struct Pose {
     // Rows of the level file's transform: right, up, forward, position.
@@ -185,7 +184,7 @@ std::optional<Shape> shape_of(const std::string& base) {
         {"light_geometry_switch.x", {Kind::decor, 0.3f, 0.3f}},
         {"engine_small.x", {Kind::decor, 0.35f, 0.35f}},
         {"engine_large.x", {Kind::decor, 0.5f, 0.5f}},
-        {"pump.x", {Kind::machine, 0.55f, 0.55f, 0.0f, 'P'}},
+        {"pump.x", {Kind::machine, 0.92f, 0.62f, 0.0f, 'P'}},
         {"magnet.x", {Kind::machine, 0.4f, 0.4f, 0.0f, 'M'}},
         {"fan_body.x", {Kind::machine, 0.3f, 0.3f, 0.0f, 'F'}},
         {"floorfan_body.x", {Kind::machine, 0.4f, 0.4f, 0.0f, 'L'}},
@@ -445,7 +444,7 @@ int main(int argc, char** argv) {
     for (int tier = 0; tier < 2; ++tier) {
         for (Kind kind : order) {
             for (const Piece& piece : level.pieces) {
-                const bool lower = piece.pose.p[1] <= SCENE_SPLIT;
+                const bool lower = piece.pose.p[1] <= PHYSIC_SCENE_SPLIT_HIGH;
                 if (piece.shape.kind != kind || lower != (tier == 0)) continue;
                 const KindStyle& style = kind_styles().at(kind);
                 Colour fill = style.fill, edge = style.edge;
@@ -614,9 +613,8 @@ int main(int argc, char** argv) {
     }
 
     const std::vector<std::uint8_t> png = content::encode_png(image);
-    std::FILE* out = std::fopen(argv[3], "wb");
-    if (png.empty() || out == nullptr ||
-        std::fwrite(png.data(), 1, png.size(), out) != png.size() || std::fclose(out) != 0) {
+    // Written whole or not at all: a failed run leaves the earlier map as it was.
+    if (png.empty() || !write_whole_file(argv[3], png.data(), png.size())) {
         std::fprintf(stderr, "zorels_level_map: cannot write %s\n", argv[3]);
         return 1;
     }
