@@ -85,6 +85,9 @@ public:
     virtual std::uint32_t execute_command(const std::string& line);
     // Messages 1 and 5 carry one argument.
     virtual std::uint32_t post_message(int id, std::uint32_t arg = 0);
+    // The fluid-surface parameter record of the parts' mesh, handed to the
+    // physics; see its definition for who frees it.
+    virtual std::uint32_t create_physic_params(void** out, ObjectParts* parts);
 
     // Input queries that pass the caller's enabled switch on.
     virtual bool get_input_axis(std::uint32_t code, std::int32_t* out, bool enabled);
