@@ -5,7 +5,10 @@ A check by hand (not part of the test command): it takes the packed
 "kelvane.bod" and "tex_sizes.cfg" of a build, makes about a hundred damaged
 variants (a changed line in a shipped model, image headers that lie about
 their size, huge size-table rows, truncated, zeroed and empty entries, a
-broken archive directory, huge window sizes ...), runs the game headless on
+broken archive directory, huge window sizes, XML that hides its depth, levels
+whose numbers ask for huge sails, ropes and piles of bodies, effects without
+a technique, named pipes and other non-regular files in place of its files, a
+closed standard error ...), runs the game headless on
 each in a folder of its own, asks it to stop with SIGTERM after a while, and
 prints per case: how it ended (status or signal), whether it logged an
 error, whether a sanitizer reported, its peak memory and how long it took to
@@ -90,6 +93,8 @@ class Files:
         self.tex_sizes = tex_sizes
         self.settings = None
         self.raw_archive = None  # set to write these bytes instead of the entries
+        self.special = {}  # working-folder file name -> "fifo", "dir" or a symlink target
+        self.closed_stderr = False  # standard error a pipe whose reader has gone
 
     def entry(self, name):
         for e in self.entries:
@@ -258,9 +263,116 @@ def settings(show_tutorial, render_path, resolution, quality):
     return fn
 
 
+def special_file(name, kind):
+    """`name` in the working folder becomes a named pipe, a folder or a symlink."""
+    def fn(files):
+        files.special[name] = kind
+    return fn
+
+
+def closed_stderr(files):
+    files.closed_stderr = True
+
+
+def after_prolog(text):
+    """Puts `text` right after the XML declaration and the comments that open the file."""
+    def fn(body):
+        root = re.search(rb"<[A-Za-z]", body)
+        return body[:root.start()] + text.encode("latin-1") + body[root.start():]
+    return fn
+
+
+# Constructs that the parser ends at a different '>' than a careless scan
+# would, each followed by nesting far past the stack's depth.
+DEPTH_HIDERS = [
+    ("<?x>", "<?x>"),
+    ("<?x ?>", "<?x ?>"),
+    ("<!x>", "<!x>"),
+    ("<!DOCTYPE x>", "<!DOCTYPE x>"),
+    ("<!-- > -->", "<!-- > -->"),
+    ("<![CDATA[>]]>", "<![CDATA[>]]>"),
+    ("<h a='>'/>", "<h a='>'/>"),
+    ('<h a=">"/>', '<h a=">"/>'),
+    ("<h a=>/>", "<h a=>/>"),
+    ("</h>", "</h>"),
+    ("<?x '?>'>", "<?x '?>'>"),
+    ('<!x ">">', '<!x ">">'),
+]
+DEEP = "<a>" * 200000
+
+
+def level_objects(text):
+    """Puts `text` at the end of the level's object tree."""
+    return lambda body: body.replace(b"</level>", text.encode("latin-1") + b"</level>")
+
+
+def crates_at_one_point(count, first_id=20000):
+    return level_objects("".join(
+        '<object mesh="wood_crate_medium.x" id="%d" pos_x="-10" pos_y="2.36" pos_z="-9.8"/>\n'
+        % (first_id + i) for i in range(count)))
+
+
+def sail(first_id, corners):
+    ids = [first_id + i for i in range(4)]
+    out = ""
+    for k, (x, y, z) in enumerate(corners):
+        head = ' first_fitpoint="true" mesh="cloth.x"' if k == 0 else ""
+        following = ids[k + 1] if k < 3 else 0
+        out += ('<object type="cloth_fitpoint" id="%d"%s next_fitpoint_id="%d" '
+                'pos_x="%g" pos_y="%g" pos_z="%g"/>\n' % (ids[k], head, following, x, y, z))
+    return out
+
+
+def many_sails(count, first_id=30000):
+    return level_objects("".join(
+        sail(first_id + 4 * i, [(-11.2, 4.0, -20 - i * 0.01), (-9.2, 4.0, -20 - i * 0.01),
+                                (-9.2, 2.6, -20 - i * 0.01), (-11.2, 2.6, -20 - i * 0.01)])
+        for i in range(count)))
+
+
+def many_ropes(count, length, first_id=30000):
+    out = ""
+    for i in range(count):
+        a, b = first_id + 2 * i, first_id + 2 * i + 1
+        out += ('<object type="rope_fitpoint" id="%d" first_fitpoint="true" '
+                'mesh="rope_medium_medium.x" next_fitpoint_id="%d" pos_x="-15" pos_y="2.6" '
+                'pos_z="-14"/>\n<object type="rope_fitpoint" id="%d" next_fitpoint_id="0" '
+                'pos_x="-15" pos_y="2.6" pos_z="%g"/>\n' % (a, b, b, -14 - length))
+    return level_objects(out)
+
+
+def fitpoint_position(object_id, **axes):
+    """The level object with this id gets these pos_x / pos_y / pos_z values."""
+    def fn(body):
+        def move(m):
+            tag = m.group(0)
+            for axis, value in axes.items():
+                tag = re.sub((axis + r'="[^"]*"').encode(), (axis + '="%g"' % value).encode(), tag)
+            return tag
+        return re.sub(rb'<object[^>]*\bid="%d"[^>]*>' % object_id, move, body, count=1)
+    return fn
+
+
+def without_technique(name):
+    """The effect's technique `name` is renamed, so a lookup of it finds nothing."""
+    return lambda body: re.sub((r"\btechnique\s+" + name + r"\b").encode(),
+                               ("technique " + name + "_gone").encode(), body)
+
+
+def techniques_of(body):
+    return re.findall(r"\btechnique\s+([A-Za-z_0-9]+)", body.decode("latin-1"))
+
+
+def both(*changes):
+    def fn(files):
+        for change in changes:
+            change(files)
+    return fn
+
+
 # (name, change): every case must end cleanly, with an error logged where
 # the files are damaged.
-def cases():
+def cases(plain):
     c = [("undamaged", lambda files: None)]
     # One changed line in a shipped model.
     for model in (MODEL, BALL, MELTER, SWITCH):
@@ -360,33 +472,97 @@ def cases():
         ("kv_game.xml width -1", entry(GAME_XML, xml_attribute("width", "-1"))),
         ("settings.cfg render path -1", settings(1, -1, 2, 1)),
     ]
+    # XML that hides its depth behind a construct, in every XML file.
+    for name in (GAME_XML, SERVER_XML, LEVEL_CFG, LEVEL_LVL, SOUND_XML):
+        for label, hider in DEPTH_HIDERS:
+            c.append(("%s: deep behind %s" % (name.rsplit("\\", 1)[1], label),
+                      entry(name, after_prolog(hider + DEEP))))
+    # Levels whose numbers ask for unbounded work.
+    c += [
+        ("level: sail 60 x 60", entry(LEVEL_LVL, fitpoint_position(57, pos_x=48.8))),
+        ("level: sail 60 x 60 (both edges)",
+         entry(LEVEL_LVL, lambda b: fitpoint_position(58, pos_x=48.8, pos_y=-57.4)(
+             fitpoint_position(59, pos_y=-57.4)(fitpoint_position(57, pos_x=48.8)(b))))),
+        ("level: sail 10000 x 10000",
+         entry(LEVEL_LVL, lambda b: fitpoint_position(58, pos_x=9990, pos_y=-9998)(
+             fitpoint_position(59, pos_y=-9998)(fitpoint_position(57, pos_x=9990)(b))))),
+        ("level: sail corners 1e30 apart", entry(LEVEL_LVL, fitpoint_position(57, pos_x=1e30))),
+        ("level: 2000 sails", entry(LEVEL_LVL, many_sails(2000))),
+        ("level: rope 10000 long", entry(LEVEL_LVL, fitpoint_position(55, pos_z=-10016))),
+        ("level: 4000 ropes", entry(LEVEL_LVL, many_ropes(4000, 2.0))),
+        ("level: 3000 crates at one point", entry(LEVEL_LVL, crates_at_one_point(3000))),
+        ("level: 19000 crates at one point", entry(LEVEL_LVL, crates_at_one_point(19000))),
+    ]
+    # Effects without a technique the renderer asks for, drawn with the shaders.
+    for name, body in plain.entries:
+        if name.startswith("data\\shaders\\default\\") and name.endswith(".fx"):
+            for technique in techniques_of(body):
+                c.append(("%s without %s" % (name.rsplit("\\", 1)[1], technique),
+                          both(entry(name, without_technique(technique)), settings(1, 1, 2, 1))))
+    # Files that are not regular files, and a closed standard error.
+    for name in ("kelvane.bod", "settings.cfg", "tex_sizes.cfg"):
+        for kind in ("fifo", "dir", "/dev/zero"):
+            c.append(("%s as %s" % (name, kind), special_file(name, kind)))
+    c += [
+        ("tex_sizes.cfg a link to a regular file", special_file("tex_sizes.cfg", "link")),
+        ("standard error closed", closed_stderr),
+        ("standard error closed, damaged level", both(closed_stderr, entry(LEVEL_LVL, truncate(0.5)))),
+    ]
     return c
 
 
 # --- running -------------------------------------------------------------
+
+def write_files(folder, files):
+    """The case's working folder: the archive, the size table, the settings, and any of them
+    replaced by a named pipe, a folder or a symlink."""
+    contents = {"kelvane.bod": files.archive_bytes(), "tex_sizes.cfg": files.tex_sizes,
+                "settings.cfg": files.settings}
+    for name, data in contents.items():
+        path = os.path.join(folder, name)
+        kind = files.special.get(name)
+        if kind == "fifo":
+            os.mkfifo(path)
+        elif kind == "dir":
+            os.mkdir(path)
+        elif kind == "link":
+            with open(path + ".real", "wb") as f:
+                f.write(data or b"")
+            os.symlink(path + ".real", path)
+        elif kind is not None:
+            os.symlink(kind, path)
+        elif data is not None:
+            with open(path, "wb") as f:
+                f.write(data)
+
 
 def run_case(index, name, change, args, archive, tex_sizes, core):
     folder = tempfile.mkdtemp(prefix="sweep%03d_" % index, dir=args.scratch)
     try:
         files = Files(archive, tex_sizes)
         change(files)
-        with open(os.path.join(folder, "kelvane.bod"), "wb") as f:
-            f.write(files.archive_bytes())
-        with open(os.path.join(folder, "tex_sizes.cfg"), "wb") as f:
-            f.write(files.tex_sizes)
-        if files.settings is not None:
-            with open(os.path.join(folder, "settings.cfg"), "wb") as f:
-                f.write(files.settings)
+        write_files(folder, files)
+        # Sanitizer reports go to files of their own, so they are seen also
+        # when standard error is closed.
+        reports = os.path.join(folder, "sanitizer")
         env = {"SDL_VIDEODRIVER": "offscreen", "SDL_AUDIODRIVER": "dummy",
                "ZORELS_NONINTERACTIVE": "1", "LP_NUM_THREADS": "1", "HOME": folder,
-               "PATH": "/usr/bin:/bin", "ASAN_OPTIONS": "detect_leaks=0",
-               "UBSAN_OPTIONS": "print_stacktrace=1"}
+               "PATH": "/usr/bin:/bin", "ASAN_OPTIONS": "detect_leaks=0:log_path=" + reports,
+               "UBSAN_OPTIONS": "print_stacktrace=1:log_path=" + reports}
         command = [args.game]
         if core is not None:
             command = ["taskset", "-c", str(core)] + command
         with open(os.path.join(folder, "stderr.txt"), "wb") as err:
+            if files.closed_stderr:
+                reader, writer = os.pipe()
+                os.close(reader)
+                target = writer
+            else:
+                target = err
             process = subprocess.Popen(command, cwd=folder, env=env, stdout=subprocess.DEVNULL,
-                                       stderr=err)
+                                       stderr=target)
+            if files.closed_stderr:
+                os.close(writer)
             start = time.monotonic()
             status = None
             while time.monotonic() - start < args.seconds:
@@ -412,6 +588,10 @@ def run_case(index, name, change, args, archive, tex_sizes, core):
                     stop_seconds = None
         with open(os.path.join(folder, "stderr.txt"), "rb") as f:
             log = f.read().decode("latin-1")
+        for report in os.listdir(folder):
+            if report.startswith("sanitizer"):
+                with open(os.path.join(folder, report), "rb") as f:
+                    log += f.read().decode("latin-1")
         if os.WIFSIGNALED(status):
             ending = "signal " + signal.Signals(os.WTERMSIG(status)).name
         else:
@@ -419,6 +599,7 @@ def run_case(index, name, change, args, archive, tex_sizes, core):
         sanitizer = bool(re.search(r"AddressSanitizer|LeakSanitizer|runtime error:", log))
         errors = [l for l in log.splitlines() if "***!ERROR!***" in l]
         return {"name": name, "ending": ending, "alone": ended_alone, "stop": stop_seconds,
+                "silent": files.closed_stderr,
                 "error": errors[0].split("\t", 1)[-1].strip() if errors else "",
                 "sanitizer": sanitizer, "peak_mb": usage.ru_maxrss / 1024.0,
                 "signalled": os.WIFSIGNALED(status)}
@@ -440,6 +621,9 @@ def dry_run(all_cases, archive, tex_sizes):
             changed.append("settings.cfg")
         if files.raw_archive is not None:
             changed.append("the archive")
+        changed += ["%s as %s" % item for item in files.special.items()]
+        if files.closed_stderr:
+            changed.append("standard error")
         if not changed and name != "undamaged":
             unchanged += 1
         print("%-48s %s" % (name[:48], ", ".join(changed) or "nothing changed"))
@@ -480,7 +664,7 @@ def main():
         archive = f.read()
     with open(os.path.join(bin_dir, "tex_sizes.cfg"), "rb") as f:
         tex_sizes = f.read()
-    all_cases = [c for c in cases() if args.only in c[0] or c[0] == "undamaged"]
+    all_cases = [c for c in cases(Files(archive, tex_sizes)) if args.only in c[0] or c[0] == "undamaged"]
     if args.dry_run:
         return dry_run(all_cases, archive, tex_sizes)
     cores = cores_of(args.cores)
@@ -521,7 +705,7 @@ def main():
             problems.append("slow to end")
         if r["peak_mb"] > limit:
             problems.append("memory")
-        if r["name"] != "undamaged" and not r["error"] and not r["alone"]:
+        if r["name"] != "undamaged" and not r["error"] and not r["alone"] and not r["silent"]:
             problems.append("no error logged")
         verdict = "FAIL (" + ", ".join(problems) + ")" if problems else "ok"
         if problems and "no error logged" in problems and len(problems) == 1:
