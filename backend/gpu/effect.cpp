@@ -98,7 +98,8 @@ Ref<Effect> Effect::create_from_file(Device& device, const std::string& path, st
     std::string text;
     const FileReadResult read = read_regular_file(path, text, EFFECT_SOURCE_MAX);
     if (read != FileReadResult::OK) {
-        if (errors != nullptr) *errors = path + ": the effect file " + describe(read);
+        if (errors != nullptr)
+            *errors = path + ": cannot open the file (it " + describe(read) + ")";
         return nullptr;
     }
     return create(device, text, path, errors);
