@@ -1,6 +1,7 @@
 #include "kernel/bod_archive.h"
 
 #include <cstring>
+#include <utility>
 
 #include "kernel/log.h"
 
@@ -26,33 +27,36 @@ std::string bod_normalise_name(const std::string& name) {
 
 int BodArchive::open(const std::string& path) {
     entries_.clear();
-    if (stream_.is_open()) stream_.close();
+    file_.close();
     path_ = path;
 
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream.is_open()) return BOD_ERROR_OPEN_FAILED;
-    stream.seekg(0, std::ios::end);
-    const std::streamoff length = stream.tellg();
-    stream.seekg(0, std::ios::beg);
+    FileReadResult opened = FileReadResult::OK;
+    RegularFile file = RegularFile::open(path, &opened);
+    if (!file.is_open()) {
+        // A missing archive is reported by the caller in its own words; a
+        // pipe or device in its place is named here, since it is there.
+        if (opened != FileReadResult::MISSING)
+            morvel::trace::error("The archive %s %s", path.c_str(), describe(opened));
+        return BOD_ERROR_OPEN_FAILED;
+    }
+    const std::uint64_t length = file.size();
 
     unsigned char header[BOD_HEADER_SIZE];
-    if (length < static_cast<std::streamoff>(BOD_HEADER_SIZE) ||
-        !stream.read(reinterpret_cast<char*>(header), sizeof header)) {
+    if (length < BOD_HEADER_SIZE || !file.read_at(0, header, sizeof header)) {
         morvel::trace::error("The archive %s is too short to hold its header", path.c_str());
         return BOD_ERROR_OPEN_FAILED;
     }
     const auto count = static_cast<std::int32_t>(read_u32(header + BOD_BANNER_SIZE));
-    const std::streamoff room = (length - static_cast<std::streamoff>(BOD_HEADER_SIZE)) /
-                                static_cast<std::streamoff>(BOD_ENTRY_SIZE);
-    if (count > 0 && count > room) {
-        morvel::trace::error("The archive %s claims %d entries but holds room for %lld", path.c_str(),
-                             count, static_cast<long long>(room));
+    const std::uint64_t room = (length - BOD_HEADER_SIZE) / BOD_ENTRY_SIZE;
+    if (count > 0 && static_cast<std::uint64_t>(count) > room) {
+        morvel::trace::error("The archive %s claims %d entries but holds room for %llu",
+                             path.c_str(), count, static_cast<unsigned long long>(room));
         return BOD_ERROR_OPEN_FAILED;
     }
 
     for (std::int32_t i = 0; i < count; ++i) {
         unsigned char raw[BOD_ENTRY_SIZE];
-        if (!stream.read(reinterpret_cast<char*>(raw), sizeof raw)) {
+        if (!file.read_at(BOD_HEADER_SIZE + std::uint64_t(i) * BOD_ENTRY_SIZE, raw, sizeof raw)) {
             morvel::trace::error("The archive %s ends inside its directory", path.c_str());
             entries_.clear();
             return BOD_ERROR_OPEN_FAILED;
@@ -65,7 +69,7 @@ int BodArchive::open(const std::string& path) {
         // Offsets are used as signed 32-bit positions, and the data must lie
         // inside the file; an entry that breaks either can never be read.
         const std::uint64_t end = static_cast<std::uint64_t>(entry.offset) + entry.size;
-        if (entry.offset > 0x7FFFFFFFu || end > static_cast<std::uint64_t>(length)) {
+        if (entry.offset > 0x7FFFFFFFu || end > length) {
             morvel::trace::error("The archive %s has a damaged entry \"%s\"", path.c_str(),
                                  entry.name);
             continue;
@@ -73,12 +77,12 @@ int BodArchive::open(const std::string& path) {
         entries_.push_back(entry);
     }
 
-    stream_ = std::move(stream);
+    file_ = std::move(file);
     return 0;
 }
 
 int BodArchive::find_entry(const std::string& name, BodEntry* out) {
-    if (!stream_.is_open()) return BOD_ERROR_NOT_OPEN;
+    if (!file_.is_open()) return BOD_ERROR_NOT_OPEN;
     if (name.size() >= BOD_NAME_SIZE) return BOD_ERROR_NOT_FOUND;
     for (const BodEntry& entry : entries_) {
         if (std::strcmp(entry.name, name.c_str()) == 0) {
@@ -91,16 +95,13 @@ int BodArchive::find_entry(const std::string& name, BodEntry* out) {
 
 int BodArchive::read_file(const std::string& name, std::uint8_t* buffer) {
     const std::string stored = bod_normalise_name(name);
-    if (!stream_.is_open()) return BOD_ERROR_NOT_OPEN;
+    if (!file_.is_open()) return BOD_ERROR_NOT_OPEN;
     BodEntry entry{};
     int result = find_entry(stored, &entry);
     if (result != 0) return result;
     if (entry.size == 0) return 0;
-    stream_.clear();
-    stream_.seekg(static_cast<std::streamoff>(entry.offset), std::ios::beg);
-    if (!stream_.read(reinterpret_cast<char*>(buffer), entry.size)) {
+    if (!file_.read_at(entry.offset, buffer, entry.size)) {
         // The file shrank under us since it was opened.
-        stream_.clear();
         morvel::trace::error("Could not read \"%s\" from the archive %s", stored.c_str(),
                              path_.c_str());
         return BOD_ERROR_NOT_FOUND;
@@ -110,7 +111,7 @@ int BodArchive::read_file(const std::string& name, std::uint8_t* buffer) {
 
 int BodArchive::get_file_size(const std::string& name, std::uint32_t* out) {
     const std::string stored = bod_normalise_name(name);
-    if (!stream_.is_open()) return BOD_ERROR_NOT_OPEN;
+    if (!file_.is_open()) return BOD_ERROR_NOT_OPEN;
     BodEntry entry{};
     int result = find_entry(stored, &entry);
     if (result != 0) return result;

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "kernel/file_read.h"
 
 constexpr int BOD_ERROR_OPEN_FAILED = -999;
 constexpr int BOD_ERROR_NOT_OPEN = -998;
@@ -32,12 +33,12 @@ public:
     int read_file(const std::string& name, std::uint8_t* buffer);
     int get_file_size(const std::string& name, std::uint32_t* out);
 
-    bool is_open() const { return stream_.is_open(); }
+    bool is_open() const { return file_.is_open(); }
     const std::vector<BodEntry>& entries() const { return entries_; }
 
 private:
     std::vector<BodEntry> entries_;
-    std::ifstream stream_;
+    RegularFile file_;
     std::string path_;
 };
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
+#include "kernel/file_read.h"
 #include "kernel/interfaces.h"
 #include "kernel/repository.h"
 
@@ -82,18 +82,9 @@ bool load_data_file(const std::string& name, std::vector<std::uint8_t>& out,
         return true;
     }
 
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(*folded, error)) return false;
-    const std::uintmax_t size = std::filesystem::file_size(*folded, error);
-    if (error || refuse_size(size)) return false;
-    std::ifstream stream(*folded, std::ios::binary);
-    if (!stream) return false;
-    out.resize(static_cast<std::size_t>(size));
-    if (size > 0 && !stream.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(size))) {
-        out.clear();
-        return false;
-    }
-    return true;
+    const FileReadResult result = read_regular_file(*folded, out, max_bytes);
+    if (result == FileReadResult::TOO_LARGE && too_large != nullptr) *too_large = true;
+    return result == FileReadResult::OK;
 }
 
 bool data_file_exists(const std::string& name) {

@@ -7,6 +7,7 @@
 #include "backend/window/window_system.h"
 #include "kernel/kernel.h"
 #include "kernel/log.h"
+#include "kernel/standard_streams.h"
 #include "kernel/startup.h"
 
 namespace {
@@ -20,6 +21,7 @@ char g_application_instance;
 int main(int argc, char** argv) {
     (void)argc;
     (void)argv;
+    protect_standard_streams();
     // Closing by signal takes the same path as closing the window.
     window::install_quit_signals();
     int status = 1;

@@ -3,12 +3,14 @@
 
 #include <iterator>
 
+#include "kernel/standard_streams.h"
 #include "launcher/desktop_platform.h"
 #include "launcher/launcher_art.h"
 #include "launcher/launcher_main.h"
 #include "launcher/settings_file.h"
 
 int main() {
+    protect_standard_streams();
     launcher::DesktopPlatform platform;
     dialog::Image banner{launcher::BANNER_WIDTH,
                          launcher::BANNER_HEIGHT,

@@ -1,8 +1,8 @@
 #include "launcher/settings_file.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <memory>
+#include <algorithm>
+
+#include "kernel/file_write.h"
 
 namespace launcher {
 
@@ -27,11 +27,6 @@ void put_i32(std::uint8_t* out, std::int32_t value) {
     for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(bits >> (8 * i));
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
 }  // namespace
 
 SettingsReadResult decode_settings(std::span<const std::uint8_t> bytes, SettingsFile& settings) {
@@ -54,26 +49,32 @@ std::array<std::uint8_t, SETTINGS_FILE_SIZE> encode_settings(const SettingsFile&
     return bytes;
 }
 
-SettingsReadResult read_settings_file(const std::string& path, SettingsFile& settings) {
-    File file(std::fopen(path.c_str(), "rb"));
-    if (!file)
-        return errno == ENOENT ? SettingsReadResult::MISSING : SettingsReadResult::UNREADABLE;
+SettingsReadResult read_settings_file(const std::string& path, SettingsFile& settings,
+                                      FileReadResult* why) {
+    FileReadResult ignored = FileReadResult::OK;
+    FileReadResult& opened = why != nullptr ? *why : ignored;
+    const RegularFile file = RegularFile::open(path, &opened);
+    if (opened == FileReadResult::MISSING) return SettingsReadResult::MISSING;
+    // A pipe, device or folder of that name is no settings file, and
+    // reading one could wait for ever or never end.
+    if (!file.is_open()) return SettingsReadResult::UNREADABLE;
 
     std::array<std::uint8_t, SETTINGS_FILE_SIZE> bytes{};
-    std::size_t count = std::fread(bytes.data(), 1, bytes.size(), file.get());
-    // A read error (a folder of that name, an I/O fault) must not pass half a
-    // buffer off as a short file.
-    if (std::ferror(file.get())) return SettingsReadResult::UNREADABLE;
+    const std::size_t count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(file.size(), SETTINGS_FILE_SIZE));
+    // A read error must not pass half a buffer off as a short file.
+    if (count > 0 && !file.read_at(0, bytes.data(), count)) {
+        opened = FileReadResult::UNREADABLE;
+        return SettingsReadResult::UNREADABLE;
+    }
     return decode_settings(std::span<const std::uint8_t>(bytes.data(), count), settings);
 }
 
 bool write_settings_file(const std::string& path, const SettingsFile& settings) {
-    File file(std::fopen(path.c_str(), "wb"));
-    if (!file) return false;
-    auto bytes = encode_settings(settings);
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-    // Closing flushes, and a full disk shows up only there.
-    return std::fclose(file.release()) == 0 && written;
+    // Through a temporary file and a rename, so a failed write leaves the
+    // player's earlier choices as they were.
+    const auto bytes = encode_settings(settings);
+    return write_whole_file(path, bytes.data(), bytes.size());
 }
 
 }  // namespace launcher

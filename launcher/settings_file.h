@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "kernel/file_read.h"
+
 // The record that carries the player's choices from portico to the game. The
 // game's render start-up reads it with the same functions, so this header
 // stays free of any user-interface library.
@@ -28,7 +30,8 @@ enum class SettingsReadResult {
     OK,          // all four fields came from the file
     MISSING,     // no file: every field keeps its default
     SHORT,       // the fields wholly present were read, the rest keep their defaults
-    UNREADABLE,  // the file exists but could not be read: every field keeps its default
+    UNREADABLE,  // the file exists but could not be read, or is no regular file:
+                 // every field keeps its default
 };
 
 // Fields are taken only when every byte of them is present; bytes past the 13th
@@ -39,10 +42,13 @@ std::array<std::uint8_t, SETTINGS_FILE_SIZE> encode_settings(const SettingsFile&
 
 // Reads at most SETTINGS_FILE_SIZE bytes of the file over the fields of
 // `settings`, so the caller's defaults stand for whatever the file lacks.
-SettingsReadResult read_settings_file(const std::string& path, SettingsFile& settings);
+// `why` tells an UNREADABLE file's reason, for a log line.
+SettingsReadResult read_settings_file(const std::string& path, SettingsFile& settings,
+                                      FileReadResult* why = nullptr);
 
-// Replaces the file with the whole record. False when it cannot be written;
-// the caller decides whether that matters.
+// Replaces the file with the whole record, written beside it first (see
+// write_whole_file), so a failure leaves the earlier file whole. False when
+// it cannot be written; the caller decides whether that matters.
 bool write_settings_file(const std::string& path, const SettingsFile& settings);
 
 }  // namespace launcher

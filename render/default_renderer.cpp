@@ -54,6 +54,7 @@ EffectSetupContext DefaultRenderer::setup_context() {
     }
     c.features = features.get();
     c.light_direction = light->direction;
+    c.shaders_missing = &shaders_missing;
     return c;
 }
 

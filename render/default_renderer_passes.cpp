@@ -120,8 +120,8 @@ void DefaultRenderer::render_shadow_map() {
     const Matrix4 view_projection =
         *sm.light_camera->get_view_matrix() * *sm.light_camera->get_projection_matrix();
     gpu::Effect& e = *sm.effect;
-    e.set_technique(e.get_technique_by_name(depth_texture ? "shadow_map_generation_hw"
-                                                          : "shadow_map_generation_sw"));
+    e.set_technique(e.get_technique_by_name(
+        SHADOW_MAP_TECHNIQUE_NAMES[depth_texture ? SM_GENERATION_HW : SM_GENERATION_SW]));
     d.set_texture(0, nullptr);
     draw_shadow_casters(e, view_projection,
                         ShadowReach(active_camera(), *sm.light_camera, sm.map_size));
@@ -274,27 +274,28 @@ void DefaultRenderer::render_bloom() {
     // saved one again.
     d.set_depth_stencil_surface(nullptr);
 
-    auto run = [&](gpu::Texture* target, gpu::Texture* source, const char* technique) {
+    auto run = [&](gpu::Texture* target, gpu::Texture* source, BloomTechnique technique) {
         gpu::Ref<gpu::Surface> surface = target->get_surface_level(0);
         d.set_render_target(0, surface.get());
         e.set_texture(b.params[BLOOM_TEX_RENDERTARGET], source);
-        draw_effect_quad(d, e, e.get_technique_by_name(technique), surface.get());
+        draw_effect_quad(d, e, e.get_technique_by_name(BLOOM_TECHNIQUE_NAMES[technique]),
+                         surface.get());
     };
 
     grid_4x4_offsets(context->device->get_back_buffer_width(),
                      context->device->get_back_buffer_height(), 5.0f, offsets);
     e.set_value(b.params[BLOOM_SAMPLE_OFFSETS], offsets, sizeof offsets);
-    run(b.bloom_target1.get(), main_lighting->scene_texture.get(), "downsample_ldr");
+    run(b.bloom_target1.get(), main_lighting->scene_texture.get(), BLOOM_DOWNSAMPLE_LDR);
 
     gauss_blur_5x5_offsets(128, 128, offsets, weights, 1.1f);
     e.set_value(b.params[BLOOM_SAMPLE_OFFSETS], offsets, sizeof offsets);
     e.set_value(b.params[BLOOM_SAMPLE_WEIGHTS], weights, sizeof weights);
-    run(b.bloom_target2.get(), b.bloom_target1.get(), "blur_gauss_ldr");
+    run(b.bloom_target2.get(), b.bloom_target1.get(), BLOOM_BLUR_GAUSS_LDR);
 
     gauss_blur_5x5_offsets(64, 64, offsets, weights, 1.3f);
     e.set_value(b.params[BLOOM_SAMPLE_OFFSETS], offsets, sizeof offsets);
     e.set_value(b.params[BLOOM_SAMPLE_WEIGHTS], weights, sizeof weights);
-    run(b.bloom_target1.get(), b.bloom_target2.get(), "blur_gauss_ldr");
+    run(b.bloom_target1.get(), b.bloom_target2.get(), BLOOM_BLUR_GAUSS_LDR);
 }
 
 void DefaultRenderer::compose_to_back_buffer() {
@@ -310,8 +311,11 @@ void DefaultRenderer::compose_to_back_buffer() {
         e.set_texture(pp.params[PP_TEX_RENDERTARGET], ml.scene_texture.get());
         const bool with_bloom = features->bloom_on && bloom && bloom->effect;
         if (with_bloom) e.set_texture(pp.params[PP_TEX_BLOOM], bloom->bloom_target1.get());
-        draw_effect_quad(d, e, e.get_technique_by_name(with_bloom ? "composite_bloom" : "wiggle"),
-                         ml.saved_back_buffer.get());
+        draw_effect_quad(
+            d, e,
+            e.get_technique_by_name(
+                POST_PROCESS_TECHNIQUE_NAMES[with_bloom ? PP_COMPOSITE_BLOOM : PP_WIGGLE]),
+            ml.saved_back_buffer.get());
     }
     ml.saved_back_buffer.reset();
     ml.saved_depth.reset();

@@ -24,6 +24,7 @@ HighendSetupContext HighendRenderer::setup_context() {
     }
     c.features = features.get();
     c.light_direction = light->direction;
+    c.shaders_missing = &shaders_missing;
     return c;
 }
 

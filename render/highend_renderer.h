@@ -84,7 +84,7 @@ private:
     void set_back_buffer_grid(float spacing);
     void down_sample_hdr(gpu::Texture* target);
     void blur_bloom(std::uint32_t spacing1, float multiplier1, std::uint32_t spacing2,
-                    float multiplier2, const char* technique, gpu::Texture* source);
+                    float multiplier2, BloomTechnique technique, gpu::Texture* source);
     void bloom_low_range();
     // The off-screen scene drawn this frame, or null when the scene went
     // straight into the back buffer.

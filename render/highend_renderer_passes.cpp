@@ -118,7 +118,8 @@ void HighendRenderer::render_shadow_map() {
     d.set_texture(0, nullptr);
     const ShadowReach reach(active_camera(), light_camera, sm.map_size);
     std::uint32_t passes = 0;
-    if (e.set_technique(e.get_technique_by_name("shadow_map_generation")) && e.begin(&passes, 0)) {
+    if (e.set_technique(e.get_technique_by_name(HIGHEND_SHADOW_MAP_TECHNIQUE)) &&
+        e.begin(&passes, 0)) {
         for (std::uint32_t p = 0; p < passes; ++p) {
             e.begin_pass(p);
             walk_scene(*frustum, [&](const VisiblePart& part) {
@@ -156,8 +157,7 @@ void HighendRenderer::render_scene() {
     gpu::Effect& e = *ml.effect;
     begin_depth_tested_view(*camera);
     const bool shadowed = features->shadow_map_on && shadow_map && shadow_map->shadow_depth_texture;
-    if (!e.set_technique(e.get_technique_by_name(shadowed ? "shadowed_pplight" : "pplight")))
-        return;
+    if (!e.set_technique(lighting_techniques[shadowed ? HL_SHADOWED_PPLIGHT : HL_PPLIGHT])) return;
     std::uint32_t passes = 0;
     if (!e.begin(&passes, 0)) return;
     for (std::uint32_t p = 0; p < passes; ++p) {

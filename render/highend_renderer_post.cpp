@@ -64,14 +64,15 @@ void HighendRenderer::down_sample_hdr(gpu::Texture* target) {
     gpu::Effect& e = *b.effect;
     set_back_buffer_grid(4.0f);
     e.set_texture(b.params[BLOOM_TEX_RENDERTARGET], hdr->scene_texture.get());
-    run_quad_pass(e, e.get_technique_by_name("downsample_hdr"), target);
+    run_quad_pass(e, e.get_technique_by_name(BLOOM_TECHNIQUE_NAMES[BLOOM_DOWNSAMPLE_HDR]), target);
 }
 
 void HighendRenderer::blur_bloom(std::uint32_t spacing1, float multiplier1, std::uint32_t spacing2,
-                                 float multiplier2, const char* technique, gpu::Texture* source) {
+                                 float multiplier2, BloomTechnique technique,
+                                 gpu::Texture* source) {
     BloomEffect& b = *bloom;
     gpu::Effect& e = *b.effect;
-    const gpu::EffectHandle t = e.get_technique_by_name(technique);
+    const gpu::EffectHandle t = e.get_technique_by_name(BLOOM_TECHNIQUE_NAMES[technique]);
     float offsets[16][2] = {};
     float weights[16] = {};
     // The spacings set how far apart the taps are, not the targets' size.
@@ -92,8 +93,9 @@ void HighendRenderer::bloom_low_range() {
     gpu::Effect& e = *b.effect;
     set_back_buffer_grid(5.0f);
     e.set_texture(b.params[BLOOM_TEX_RENDERTARGET], main_lighting->scene_texture.get());
-    run_quad_pass(e, e.get_technique_by_name("downsample_ldr"), b.bloom_target1.get());
-    blur_bloom(64, 1.2f, 32, 1.5f, "blur_gauss_ldr", b.bloom_target1.get());
+    run_quad_pass(e, e.get_technique_by_name(BLOOM_TECHNIQUE_NAMES[BLOOM_DOWNSAMPLE_LDR]),
+                  b.bloom_target1.get());
+    blur_bloom(64, 1.2f, 32, 1.5f, BLOOM_BLUR_GAUSS_LDR, b.bloom_target1.get());
 }
 
 void HighendRenderer::render_bloom() {
@@ -119,7 +121,7 @@ void HighendRenderer::render_bloom() {
         adapt_luminance(ADAPTATION_STEP);
     }
     if (bloom_wanted) {
-        blur_bloom(96, measuring ? 1.0f : 1.1f, 48, measuring ? 1.0f : 1.4f, "blur_gauss_hdr",
+        blur_bloom(96, measuring ? 1.0f : 1.1f, 48, measuring ? 1.0f : 1.4f, BLOOM_BLUR_GAUSS_HDR,
                    measuring ? small_scene : bloom->bloom_target1.get());
     }
 }
@@ -197,7 +199,9 @@ void HighendRenderer::compose_to_back_buffer() {
             gpu::Effect& e = *pp.effect;
             e.set_texture(pp.params[PP_TEX_RENDERTARGET], scene);
             if (bloom_ready) e.set_texture(pp.params[PP_TEX_BLOOM], bloom->bloom_target1.get());
-            quad(e, e.get_technique_by_name(bloom_ready ? "composite_bloom" : "wiggle"));
+            quad(e,
+                 e.get_technique_by_name(
+                     POST_PROCESS_TECHNIQUE_NAMES[bloom_ready ? PP_COMPOSITE_BLOOM : PP_WIGGLE]));
         }
     }
     ml.saved_back_buffer.reset();

@@ -87,9 +87,9 @@ std::uint32_t RenderInterface::init(Kernel* kernel) {
         static_cast<std::int32_t>(context->device->get_render_path_capability());
     render_path = static_cast<std::uint32_t>(std::min(capability, settings.render_path));
 
-    renderer = make_renderer(render_path);
-    if (!renderer) return RESULT_FAIL;
-    renderer->init(context.get());
+    std::unique_ptr<Renderer> chosen = make_renderer(render_path);
+    if (!chosen) return RESULT_FAIL;
+    start_renderer(std::move(chosen), render_path);
 
     context->factory = new RenderResourceFactory();
     context->factory->init(kernel);
@@ -106,13 +106,26 @@ std::uint32_t RenderInterface::init(Kernel* kernel) {
 std::uint32_t RenderInterface::use_render_path(std::uint32_t path) {
     std::unique_ptr<Renderer> next = make_renderer(path);
     if (!context || context->device == nullptr || !next) return RESULT_FAIL;
+    start_renderer(std::move(next), path);
+    renderer->define_particle_effects();
+    return RESULT_OK;
+}
+
+void RenderInterface::start_renderer(std::unique_ptr<Renderer> next, std::uint32_t path) {
     // The old renderer goes first: its particle library lets go of the effects.
     renderer.reset();
     renderer = std::move(next);
     render_path = path;
     renderer->init(context.get());
-    renderer->define_particle_effects();
-    return RESULT_OK;
+    if (path == RENDER_PATH_FALLBACK || !renderer->lacks_shaders()) return;
+    // As on a device without pixel shaders: the fixed-function path draws
+    // the scene that this path's effects could not.
+    morvel::trace::error(
+        "Render path %u cannot draw with its effect files; the fixed-function path is used", path);
+    renderer.reset();
+    renderer = make_renderer(RENDER_PATH_FALLBACK);
+    render_path = RENDER_PATH_FALLBACK;
+    renderer->init(context.get());
 }
 
 std::uint32_t RenderInterface::define_particle_effects() {

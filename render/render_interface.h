@@ -54,6 +54,9 @@ public:
     std::uint32_t use_render_path(std::uint32_t path);
 
 private:
+    // Makes `next` the renderer of `path` and inits it; a shader path whose
+    // effects lack what its frame needs is replaced by the fixed-function one.
+    void start_renderer(std::unique_ptr<Renderer> next, std::uint32_t path);
     void draw_debug_lines();
     // Saves the frame while Print Screen is held; true when it did.
     bool take_screenshot();

@@ -1,11 +1,16 @@
 #include "render/render_settings.h"
 
+#include "kernel/log.h"
 #include "kernel/repository.h"
 #include "launcher/settings_file.h"
 
 RenderSettings read_render_settings(const std::string& path) {
     launcher::SettingsFile file;  // starts at the same defaults as ours
-    launcher::read_settings_file(path, file);
+    // A missing file is the usual first run and goes unsaid.
+    FileReadResult why = FileReadResult::OK;
+    if (launcher::read_settings_file(path, file, &why) == launcher::SettingsReadResult::UNREADABLE)
+        morvel::trace::error("Settings file \"%s\" %s; using the default settings", path.c_str(),
+                             describe(why));
     return render_settings_from(file);
 }
 

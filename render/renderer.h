@@ -64,6 +64,10 @@ public:
     virtual std::uint32_t define_particle_effects();
     // Draws one frame's scene between the device's begin and end of frame.
     virtual void render(float dt) = 0;
+    // Set by init when an effect lacks a technique the passes select: the
+    // path would draw a black view, so the render module draws with the
+    // fixed-function path instead.
+    bool lacks_shaders() const { return shaders_missing; }
 
 protected:
     // The features start at the defaults of `path`.
@@ -92,4 +96,5 @@ protected:
     std::unique_ptr<RenderFeatures> features;
     std::unique_ptr<ParticleEffectLibrary> particles;
     std::unique_ptr<ViewFrustum> frustum;
+    bool shaders_missing = false;
 };

@@ -1,10 +1,10 @@
 #include "render/texture_size_table.h"
 
 #include <cstring>
-#include <filesystem>
 
 #include "backend/gpu/image.h"
 #include "backend/gpu/image_io.h"
+#include "kernel/file_read.h"
 #include "kernel/log.h"
 
 namespace {
@@ -18,21 +18,15 @@ std::uint32_t read_u32(const std::uint8_t* p) {
 
 void TextureSizeTable::read_file(const std::string& path) {
     records.clear();
-    std::error_code error;
-    const std::uintmax_t length = std::filesystem::file_size(path, error);
-    if (error) return;  // no table: every texture keeps its own size
-    if (length > TEX_SIZE_FILE_LIMIT) {
-        morvel::trace::error("Texture size table \"%s\" of %llu bytes is refused (at most %zu)",
-                             path.c_str(), static_cast<unsigned long long>(length),
-                             TEX_SIZE_FILE_LIMIT);
+    std::vector<std::uint8_t> bytes;
+    const FileReadResult read = read_regular_file(path, bytes, TEX_SIZE_FILE_LIMIT);
+    if (read == FileReadResult::MISSING) return;  // no table: every texture keeps its own size
+    if (read != FileReadResult::OK) {
+        morvel::trace::error(
+            "Texture size table \"%s\" is refused: it %s; every texture loads at its own size",
+            path.c_str(), describe(read));
         return;
     }
-    std::string text;
-    if (!gpu::read_file_bytes(path, text, TEX_SIZE_FILE_LIMIT)) {
-        morvel::trace::error("Texture size table \"%s\" could not be read", path.c_str());
-        return;
-    }
-    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
     TexSizeRecord first;
     const std::size_t refused = parse(bytes, &first);
     if (refused > 0) {

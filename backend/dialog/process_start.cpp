@@ -1,5 +1,6 @@
 #include "backend/dialog/process_start.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -26,8 +27,18 @@ bool start_program(const std::string& path, const std::vector<std::string>& argu
     for (std::string& s : strings) argv.push_back(s.data());
     argv.push_back(nullptr);
 
+    // A launcher that ignores SIGPIPE would hand that on through exec; the
+    // program started gets the default and decides for itself.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    int error = posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv.data(), environ);
+    int error = posix_spawn(&pid, path.c_str(), nullptr, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     if (error != 0) {
         std::fprintf(stderr, "start_program: cannot start %s: %s\n", path.c_str(),
                      std::strerror(error));

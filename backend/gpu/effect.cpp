@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <tuple>
 
 #include "backend/gpu/recording_device.h"
+#include "kernel/file_read.h"
 
 namespace gpu {
 
@@ -95,15 +95,13 @@ Ref<Effect> Effect::create(Device& device, std::string_view text, const std::str
 }
 
 Ref<Effect> Effect::create_from_file(Device& device, const std::string& path, std::string* errors) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (errors != nullptr) *errors = path + ": cannot open the file";
+    std::string text;
+    const FileReadResult read = read_regular_file(path, text, EFFECT_SOURCE_MAX);
+    if (read != FileReadResult::OK) {
+        if (errors != nullptr)
+            *errors = path + ": cannot open the file (it " + describe(read) + ")";
         return nullptr;
     }
-    std::string text;
-    text.resize(EFFECT_SOURCE_MAX + 1);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
     return create(device, text, path, errors);
 }
 

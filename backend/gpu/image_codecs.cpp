@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "backend/gpu/image_io.h"
+#include "kernel/file_read.h"
 
 namespace gpu {
 namespace {
@@ -264,15 +265,7 @@ Image half_image(const Image& src) {
 }
 
 bool read_file_bytes(const std::string& path, std::string& out, std::size_t limit) {
-    out.clear();
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) return false;
-    std::streamoff length = file.tellg();
-    if (length < 0 || std::uint64_t(length) > limit) return false;
-    out.resize(std::size_t(length));
-    file.seekg(0);
-    file.read(out.data(), length);
-    return bool(file);
+    return read_regular_file(path, out, limit) == FileReadResult::OK;
 }
 
 }  // namespace gpu

@@ -44,6 +44,22 @@ void to_mode(const SDL_DisplayMode& sdl, Mode* out) {
 
 extern "C" void on_quit_signal(int) { g_quit_signal = 1; }
 
+// A window past every display mode only costs memory: a window resized to
+// 16000 x 16000 took 2.5 GB for its buffers. SDL holds a window to its
+// maximum when SDL resizes it and asks the window manager to; a resize from
+// outside (the window manager itself, or another program under X) comes back
+// as a size change and is undone here. The cap is the one the setup scripts'
+// window sizes are fitted to: the largest display mode.
+void keep_within_display(SDL_Window* sdl) {
+    Mode largest;
+    if (sdl == nullptr || !largest_mode(&largest)) return;
+    SDL_SetWindowMaximumSize(sdl, largest.width, largest.height);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(sdl, &width, &height);
+    if (width > largest.width || height > largest.height)
+        SDL_SetWindowSize(sdl, std::min(width, largest.width), std::min(height, largest.height));
+}
+
 bool display_reachable() {
     if (std::getenv("ZORELS_NONINTERACTIVE") != nullptr) return false;
     const char* driver = SDL_WasInit(SDL_INIT_VIDEO) != 0 ? SDL_GetCurrentVideoDriver() : nullptr;
@@ -99,6 +115,7 @@ NativeWindow* create(const char* title, int x, int y, int width, int height, Sty
                                flags & ~static_cast<Uint32>(SDL_WINDOW_OPENGL));
     }
     if (sdl == nullptr) return nullptr;
+    keep_within_display(sdl);
     auto* w = new NativeWindow{sdl, style, false};
     g_windows.push_back(w);
     return w;
@@ -257,6 +274,7 @@ std::vector<Event> poll_events() {
                     events.push_back({EventKind::moved, w});
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    if (w != nullptr) keep_within_display(w->sdl);
                     events.push_back({EventKind::sized, w});
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED:

@@ -59,8 +59,8 @@ std::uint32_t setup_default_shadow_map(const EffectSetupContext& context, Shadow
             return RESULT_FAIL;
         }
     }
-    if (!open_shadow_map_effect(context, DEFAULT_SHADOW_MAP_FILE, &holder->effect,
-                                &holder->wvp_mtx))
+    if (!open_shadow_map_effect(context, DEFAULT_SHADOW_MAP_FILE, SHADOW_MAP_TECHNIQUE_NAMES,
+                                SM_TECHNIQUE_COUNT, &holder->effect, &holder->wvp_mtx))
         return RESULT_FAIL;
     holder->depth_bias = SHADOW_DEPTH_BIAS;
     holder->slope_scale_bias = SHADOW_SLOPE_SCALE_BIAS;
@@ -76,6 +76,7 @@ std::uint32_t setup_default_main_lighting(const EffectSetupContext& context,
     for (std::uint32_t i = 0; i < ML_TECHNIQUE_COUNT; ++i)
         holder->techniques[i] =
             holder->effect->get_technique_by_name(MAIN_LIGHTING_TECHNIQUE_NAMES[i]);
+    require_techniques(context, *holder->effect, MAIN_LIGHTING_TECHNIQUE_NAMES, ML_TECHNIQUE_COUNT);
 
     const bool wants_target = f.bloom_on || f.scene_target_request || f.effect_slot_5 ||
                               f.effect_slot_7 || f.post_process_on;
@@ -93,7 +94,8 @@ std::uint32_t setup_default_bloom(const EffectSetupContext& context, BloomEffect
     *holder = BloomEffect{};
     // Missing targets leave the effect in place; the bloom pass then skips itself.
     create_bloom_targets(*context.device, bloom_target_size(*context.device), holder);
-    if (!open_bloom_effect(context, DEFAULT_BLOOM_FILE, holder)) return RESULT_FAIL;
+    if (!open_bloom_effect(context, DEFAULT_BLOOM_FILE, BLOOM_LDR_TECHNIQUE_COUNT, holder))
+        return RESULT_FAIL;
     return RESULT_OK;
 }
 

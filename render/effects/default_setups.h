@@ -22,6 +22,9 @@ struct EffectSetupContext {
     std::uint32_t back_buffer_height = 0;
     RenderFeatures* features = nullptr;
     Vector3 light_direction;
+    // Set when an effect lacks a technique the frame selects (the set-up has
+    // logged which): the path cannot draw its scene.
+    bool* shaders_missing = nullptr;
 };
 
 constexpr const char* DEFAULT_MAIN_LIGHTING_FILE = "Data/Shaders/default/main_lighting.fx";

@@ -13,6 +13,14 @@ const char* const MAIN_LIGHTING_PARAM_NAMES[ML_PARAM_COUNT] = {
 const char* const MAIN_LIGHTING_TECHNIQUE_NAMES[ML_TECHNIQUE_COUNT] = {
     "mainlighting_hw", "mainlighting_sw", "cloth_hw", "cloth_sw", "skybox"};
 
+const char* const SHADOW_MAP_TECHNIQUE_NAMES[SM_TECHNIQUE_COUNT] = {"shadow_map_generation_hw",
+                                                                    "shadow_map_generation_sw"};
+
+const char* const BLOOM_TECHNIQUE_NAMES[BLOOM_TECHNIQUE_COUNT] = {
+    "downsample_ldr", "blur_gauss_ldr", "downsample_hdr", "blur_gauss_hdr"};
+
+const char* const POST_PROCESS_TECHNIQUE_NAMES[PP_TECHNIQUE_COUNT] = {"composite_bloom", "wiggle"};
+
 const char* const BLOOM_PARAM_NAMES[BLOOM_PARAM_COUNT] = {
     "g_tex_rendertarget",   "g_tex_rendertarget2",  "g_tex_rendertarget3", "g_samp_rendertarget",
     "g_samp_rendertarget2", "g_samp_rendertarget3", "g_sample_offsets",    "g_sample_weights"};

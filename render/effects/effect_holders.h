@@ -38,6 +38,34 @@ struct EmptyEffect {
     void release() { effect.reset(); }
 };
 
+// The techniques the frame passes select by name, per effect. Each set-up
+// checks that its effect file has every one it will select.
+enum ShadowMapTechnique : std::uint32_t {
+    SM_GENERATION_HW,  // into the depth texture
+    SM_GENERATION_SW,  // depth as colour, into the float target
+    SM_TECHNIQUE_COUNT
+};
+extern const char* const SHADOW_MAP_TECHNIQUE_NAMES[SM_TECHNIQUE_COUNT];
+// The high-end path's shadow map has one technique, into the depth texture.
+inline constexpr const char* HIGHEND_SHADOW_MAP_TECHNIQUE = "shadow_map_generation";
+
+enum BloomTechnique : std::uint32_t {
+    BLOOM_DOWNSAMPLE_LDR,
+    BLOOM_BLUR_GAUSS_LDR,
+    BLOOM_LDR_TECHNIQUE_COUNT,  // the default path selects only these
+    BLOOM_DOWNSAMPLE_HDR = BLOOM_LDR_TECHNIQUE_COUNT,
+    BLOOM_BLUR_GAUSS_HDR,
+    BLOOM_TECHNIQUE_COUNT
+};
+extern const char* const BLOOM_TECHNIQUE_NAMES[BLOOM_TECHNIQUE_COUNT];
+
+enum PostProcessTechnique : std::uint32_t {
+    PP_COMPOSITE_BLOOM,
+    PP_WIGGLE,  // the composite without a bloom
+    PP_TECHNIQUE_COUNT
+};
+extern const char* const POST_PROCESS_TECHNIQUE_NAMES[PP_TECHNIQUE_COUNT];
+
 struct ShadowMapEffect {
     gpu::Ref<gpu::Effect> effect;
     gpu::EffectHandle wvp_mtx = nullptr;

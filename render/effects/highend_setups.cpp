@@ -38,6 +38,7 @@ bool create_luminance_chain(const HighendSetupContext& context, HdrEffect* holde
     look_up_parameters(e, HDR_PARAM_NAMES, HDR_PARAM_COUNT, holder->params);
     for (std::uint32_t i = 0; i < HDR_TECHNIQUE_COUNT; ++i)
         holder->techniques[i] = e.get_technique_by_name(HDR_TECHNIQUE_NAMES[i]);
+    require_techniques(context, e, HDR_TECHNIQUE_NAMES, HDR_TECHNIQUE_COUNT);
     if (renderable(context, gpu::Format::R32F))
         holder->luminance_format = gpu::Format::R32F;
     else if (renderable(context, gpu::Format::R16F))
@@ -113,7 +114,8 @@ std::uint32_t setup_highend_bloom(const EffectSetupContext& context, BloomEffect
         context.features->bloom_on = false;
         return RESULT_FAIL;
     }
-    if (!open_bloom_effect(context, HIGHEND_BLOOM_FILE, holder)) return RESULT_FAIL;
+    if (!open_bloom_effect(context, HIGHEND_BLOOM_FILE, BLOOM_TECHNIQUE_COUNT, holder))
+        return RESULT_FAIL;
     return RESULT_OK;
 }
 
@@ -135,8 +137,8 @@ std::uint32_t setup_highend_shadow_map(const EffectSetupContext& context,
         context.features->shadow_map_on = false;
         return RESULT_FAIL;
     }
-    if (!open_shadow_map_effect(context, HIGHEND_SHADOW_MAP_FILE, &holder->effect,
-                                &holder->wvp_mtx))
+    if (!open_shadow_map_effect(context, HIGHEND_SHADOW_MAP_FILE, &HIGHEND_SHADOW_MAP_TECHNIQUE, 1,
+                                &holder->effect, &holder->wvp_mtx))
         return RESULT_FAIL;
     holder->depth_bias = SHADOW_DEPTH_BIAS;
     holder->slope_scale_bias = SHADOW_SLOPE_SCALE_BIAS;
@@ -157,6 +159,7 @@ std::uint32_t setup_highend_main_lighting(const EffectSetupContext& context,
     gpu::Effect& e = *holder->effect;
     for (std::uint32_t i = 0; i < HL_TECHNIQUE_COUNT; ++i)
         techniques[i] = e.get_technique_by_name(HIGHEND_LIGHTING_TECHNIQUE_NAMES[i]);
+    require_techniques(context, e, HIGHEND_LIGHTING_TECHNIQUE_NAMES, HL_TECHNIQUE_COUNT);
     holder->techniques[ML_SKYBOX] = techniques[HL_SKYBOX];
     // This path's frame never binds the projected texture; it is kept as loaded.
     gpu::Ref<gpu::Texture> projected;

@@ -30,6 +30,21 @@ bool open_setup_effect(gpu::Device* device, const char* file, gpu::Ref<gpu::Effe
     return false;
 }
 
+bool require_techniques(const EffectSetupContext& context, const gpu::Effect& effect,
+                        const char* const* names, std::uint32_t count) {
+    bool all = true;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (effect.get_technique_by_name(names[i]) != nullptr) continue;
+        morvel::trace::error(
+            "Effect \"%s\" has no technique \"%s\"; the scene is drawn with the "
+            "fixed-function path",
+            effect.name().c_str(), names[i]);
+        all = false;
+    }
+    if (!all && context.shaders_missing != nullptr) *context.shaders_missing = true;
+    return all;
+}
+
 void fill_texture_bias(float* m) {
     const float rows[16] = {0.5f,         0, 0, 0, 0, -0.5f, 0, 0, 0, 0, 1, 0, TEXEL_CENTRE,
                             TEXEL_CENTRE, 0, 1};
@@ -51,11 +66,13 @@ gpu::Ref<gpu::Texture> square_target(gpu::Device& device, std::uint32_t size, gp
 }
 
 bool open_shadow_map_effect(const EffectSetupContext& context, const char* file,
+                            const char* const* techniques, std::uint32_t technique_count,
                             gpu::Ref<gpu::Effect>* effect, gpu::EffectHandle* wvp_mtx) {
     if (!open_setup_effect(context.device, file, effect)) {
         context.features->shadow_map_on = false;
         return false;
     }
+    require_techniques(context, **effect, techniques, technique_count);
     *wvp_mtx = (*effect)->get_parameter_by_name("g_wvp_mtx");
     return true;
 }
@@ -105,11 +122,13 @@ bool create_bloom_targets(gpu::Device& device, std::uint32_t size, BloomEffect* 
     return holder->bloom_target1 && holder->bloom_target2;
 }
 
-bool open_bloom_effect(const EffectSetupContext& context, const char* file, BloomEffect* holder) {
+bool open_bloom_effect(const EffectSetupContext& context, const char* file,
+                       std::uint32_t technique_count, BloomEffect* holder) {
     if (!open_setup_effect(context.device, file, &holder->effect)) {
         context.features->bloom_on = false;
         return false;
     }
+    require_techniques(context, *holder->effect, BLOOM_TECHNIQUE_NAMES, technique_count);
     look_up_parameters(*holder->effect, BLOOM_PARAM_NAMES, BLOOM_PARAM_COUNT, holder->params);
     return true;
 }
@@ -123,6 +142,7 @@ std::uint32_t setup_post_process_effect(const EffectSetupContext& context, const
         context.features->post_process_on = false;
         return RESULT_FAIL;
     }
+    require_techniques(context, *holder->effect, POST_PROCESS_TECHNIQUE_NAMES, PP_TECHNIQUE_COUNT);
     look_up_parameters(*holder->effect, POST_PROCESS_PARAM_NAMES, PP_PARAM_COUNT, holder->params);
     return RESULT_OK;
 }

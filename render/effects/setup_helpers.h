@@ -24,6 +24,12 @@ constexpr float CLOUD_CAMERA_DISTANCE = 30.0f;
 // Opens the effect file; on failure logs why (the compiler's text) and leaves `out` empty.
 bool open_setup_effect(gpu::Device* device, const char* file, gpu::Ref<gpu::Effect>* out);
 
+// True when the effect has each of the `count` techniques in `names`. Each
+// one missing is logged with the effect's file, and the path is marked as
+// unable to draw its scene: selecting a missing technique draws nothing.
+bool require_techniques(const EffectSetupContext& context, const gpu::Effect& effect,
+                        const char* const* names, std::uint32_t count);
+
 // The texture-space scale-bias matrix of the light maps, its offsets at the
 // cloud map's texel centre until shadow_texture_matrix rewrites them.
 void fill_texture_bias(float* m);
@@ -38,9 +44,11 @@ void look_up_parameters(gpu::Effect& effect, const char* const* names, std::uint
 // A square render target of one level.
 gpu::Ref<gpu::Texture> square_target(gpu::Device& device, std::uint32_t size, gpu::Format format);
 
-// Opens a shadow-map effect and takes its matrix handle. Without the effect
-// the shadow pass cannot run: the shadow flag then says so.
+// Opens a shadow-map effect, checks its `technique_count` techniques and
+// takes its matrix handle. Without the effect the shadow pass cannot run:
+// the shadow flag then says so.
 bool open_shadow_map_effect(const EffectSetupContext& context, const char* file,
+                            const char* const* techniques, std::uint32_t technique_count,
                             gpu::Ref<gpu::Effect>* effect, gpu::EffectHandle* wvp_mtx);
 
 // Opens the main-lighting effect into the emptied holder, takes its parameter
@@ -61,10 +69,12 @@ bool create_scene_target(const EffectSetupContext& context, MainLightingEffect* 
 // The two square bloom targets; false when either could not be made.
 bool create_bloom_targets(gpu::Device& device, std::uint32_t size, BloomEffect* holder);
 
-// Opens the bloom effect and takes its handles; without it the bloom flag goes off.
-bool open_bloom_effect(const EffectSetupContext& context, const char* file, BloomEffect* holder);
+// Opens the bloom effect, checks the first `technique_count` bloom
+// techniques and takes its handles; without it the bloom flag goes off.
+bool open_bloom_effect(const EffectSetupContext& context, const char* file,
+                       std::uint32_t technique_count, BloomEffect* holder);
 
-// Empties the holder, opens the post-process effect and takes its handles;
+// Empties the holder, opens the post-process effect, checks its techniques and takes its handles;
 // without it the post-process flag goes off. RESULT_OK or RESULT_FAIL.
 std::uint32_t setup_post_process_effect(const EffectSetupContext& context, const char* file,
                                         PostProcessEffect* holder);

@@ -1,17 +1,18 @@
 // The SDL-backed window layer under the off-screen driver: hidden windows,
 // the event pump's close requests, the clock and the message-box policy.
 
-#include <gtest/gtest.h>
+#include "backend/window/window_system.h"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "backend/window/sdl_video.h"
-#include "backend/window/window_system.h"
 
 namespace {
 
@@ -40,6 +41,42 @@ TEST_F(WindowSystemTest, WindowsAreMadeHiddenAndShownOnRequest) {
     EXPECT_GE(window::outer_rect(tiny).width, 1);
     window::destroy(tiny);
     window::destroy(tiny);  // a second destroy of a gone window does nothing
+}
+
+// A window larger than every display mode only costs memory: however it is
+// resized, it stays within the largest mode, the cap the setup scripts'
+// window sizes are fitted to.
+TEST_F(WindowSystemTest, ResizesStopAtTheLargestDisplayMode) {
+    window::Mode largest;
+    ASSERT_TRUE(window::largest_mode(&largest));
+    window::NativeWindow* w = window::create("zorels", 0, 0, 320, 200, window::Style::overlapped);
+    ASSERT_NE(w, nullptr);
+    auto* sdl = static_cast<SDL_Window*>(window::native_handle(w));
+    auto size = [sdl] {
+        int width = 0, height = 0;
+        SDL_GetWindowSize(sdl, &width, &height);
+        return std::pair(width, height);
+    };
+
+    window::move_resize(w, 0, 0, 16000, 16000);
+    EXPECT_EQ(size(), std::pair(largest.width, largest.height));
+    SDL_SetWindowSize(sdl, 16000, 16000);  // SDL's own resizes hold the cap too
+    EXPECT_EQ(size(), std::pair(largest.width, largest.height));
+
+    // A resize that went around the cap, as one from outside the program
+    // does, is undone when its size change is read.
+    SDL_SetWindowMaximumSize(sdl, 20000, 20000);
+    SDL_SetWindowSize(sdl, 16000, 9000);
+    ASSERT_EQ(size(), std::pair(16000, 9000));
+    bool sized = false;
+    for (const window::Event& e : window::poll_events())
+        sized = sized || (e.kind == window::EventKind::sized && e.window == w);
+    EXPECT_TRUE(sized);
+    EXPECT_EQ(size(), std::pair(largest.width, largest.height));
+
+    window::move_resize(w, 0, 0, 300, 200);  // sizes within the display are kept
+    EXPECT_EQ(size(), std::pair(300, 200));
+    window::destroy(w);
 }
 
 TEST_F(WindowSystemTest, QuitEventsAndSignalsBecomeOneClose) {

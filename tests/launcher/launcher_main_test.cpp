@@ -179,6 +179,17 @@ TEST_F(LauncherRun, FailuresAroundTheDialogAreReportedNotHidden) {
     EXPECT_EQ(platform.reports.size(), 3u);  // unreadable, unwritable, not started
 }
 
+TEST_F(LauncherRun, AFailedWriteIsReportedAndKeepsTheEarlierChoices) {
+    const std::vector<unsigned char> earlier = {0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00,
+                                                0x00, 0x00, 0x02, 0x00, 0x00, 0x00};
+    folder.write("settings.cfg", earlier);
+    std::filesystem::create_directory(settings_path + ".tmp");
+    EXPECT_EQ(run(), launcher::EXIT_OK);
+    ASSERT_EQ(platform.reports.size(), 1u);
+    EXPECT_NE(platform.reports[0].find("cannot write " + settings_path), std::string::npos);
+    EXPECT_EQ(folder.read("settings.cfg"), earlier);
+}
+
 TEST_F(LauncherRun, UnknownLauncherFolderStartsNothing) {
     platform.launcher_path = std::nullopt;
     EXPECT_EQ(run(), launcher::EXIT_REFUSED);

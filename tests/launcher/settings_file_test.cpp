@@ -99,6 +99,23 @@ TEST(SettingsFile, WriteReportsAFileThatCannotBeCreated) {
     EXPECT_FALSE(launcher::write_settings_file(folder.file("no_such_folder/settings.cfg"), {}));
 }
 
+// The record goes to a file beside the old one first: when that cannot be
+// made, the old choices stay whole rather than cut to nothing.
+TEST(SettingsFile, AFailedWriteLeavesTheEarlierFileWhole) {
+    TempFolder folder;
+    const SettingsFile earlier{0, 0, 4, 2};
+    ASSERT_TRUE(launcher::write_settings_file(folder.file("settings.cfg"), earlier));
+    const Bytes before = folder.read("settings.cfg");
+    // The temporary name is taken by a folder, so the new record has nowhere to go.
+    std::filesystem::create_directory(folder.file("settings.cfg.tmp"));
+    EXPECT_FALSE(launcher::write_settings_file(folder.file("settings.cfg"), SettingsFile{}));
+    EXPECT_EQ(folder.read("settings.cfg"), before);
+    std::filesystem::remove(folder.file("settings.cfg.tmp"));
+    ASSERT_TRUE(launcher::write_settings_file(folder.file("settings.cfg"), SettingsFile{}));
+    EXPECT_EQ(folder.read("settings.cfg"), DEFAULT_BYTES);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("settings.cfg.tmp")));
+}
+
 TEST(SettingsFile, WriteReplacesALongerFile) {
     TempFolder folder;
     folder.write("settings.cfg", Bytes(40, 0xEE));

@@ -17,6 +17,7 @@
 #include "render_scene_fixture.h"
 #include "render_test_util.h"
 #include "scene/engine_record.h"
+#include "tests/fixtures/shader_copy.h"
 
 namespace {
 
@@ -38,11 +39,12 @@ int channel(gpu::Color c, int shift) { return static_cast<int>((c >> shift) & 0x
 
 class RenderPixelsTest : public ::testing::Test {
 protected:
-    void start(std::uint32_t width, std::uint32_t height) {
+    void start(std::uint32_t width, std::uint32_t height,
+               std::int32_t render_path = RENDER_PATH_FALLBACK) {
         g_width = width;
         g_height = height;
         RenderDevice::set_device_maker(&make_small_gl_device);
-        render_test::write_settings(0);  // the fixed-function path
+        render_test::write_settings(render_path);
         render = std::make_unique<RenderInterface>();
         g_render = render.get();
         ASSERT_EQ(render->init(nullptr), RESULT_OK);
@@ -99,6 +101,23 @@ TEST_F(RenderPixelsTest, NearerLitModelCoversTheFartherOneOverTheClearColour) {
     render->render(0.05f);
     image = frame();
     EXPECT_GT(channel(image.at(32, 32), 8), 100) << std::hex << image.at(32, 32);
+}
+
+// A shader path whose lighting effect lacks a technique would leave the view
+// without its scene; the fixed-function path draws it instead.
+TEST_F(RenderPixelsTest, AnEffectWithoutItsTechniqueStillShowsTheScene) {
+    ASSERT_TRUE(
+        fixtures::copy_shaders_without(folder.path, "default/main_lighting.fx", "mainlighting_hw"));
+    start(64, 64, RENDER_PATH_DEFAULT);
+    EXPECT_EQ(render->get_render_path(), RENDER_PATH_FALLBACK);
+    ModelHandle* cube = load_cube();
+    ASSERT_NE(cube, nullptr);
+    SceneScope scene(scope.repository);
+    ModelActor near_cube(cube, Vector3(0, 0, 3), ColourRGBA{1, 0, 0, 1});
+    scene.add(near_cube);
+    render->render(0.05f);
+    const gpu::Color centre = frame().at(32, 32);
+    EXPECT_GT(channel(centre, 16), 100) << std::hex << centre;  // lit red, not black
 }
 
 TEST_F(RenderPixelsTest, PanelImagesArePlacedIn1600By1200Space) {

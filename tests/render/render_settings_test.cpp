@@ -5,7 +5,9 @@
 #include <cstdint>
 
 #include "launcher/settings_file.h"
+#include "render/texture_size_table.h"
 #include "render_test_util.h"
+#include "tests/fixtures/odd_files.h"
 
 namespace {
 
@@ -58,6 +60,45 @@ TEST(RenderSettings, PublishesTheFileOrTheDefaults) {
         EXPECT_EQ(tutorial, c.tutorial);
         EXPECT_EQ(path, c.path);
         EXPECT_EQ(quality, c.quality);
+    }
+}
+
+// A pipe, folder or device in place of either file read at render start-up
+// must neither block nor be read: the defaults stand, and a line names the
+// file. A link to a real file is read as the file.
+TEST(RenderSettings, FilesThatAreNotRegularGiveTheDefaultsAndALine) {
+    const std::vector<std::uint8_t> settings = record(0, 0, 4, 2);
+    std::string size_row(TEX_SIZE_RECORD_BYTES, '\0');
+    size_row.replace(0, 5, "a.dds");
+    size_row[TEX_SIZE_PATH_BYTES] = 16;
+    size_row[TEX_SIZE_PATH_BYTES + 4] = 16;
+    for (const fixtures::OddFileCase& c : fixtures::odd_file_cases()) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        RepositoryScope scope;
+        ASSERT_TRUE(fixtures::make_odd_file("settings.cfg", c.kind,
+                                            std::string(settings.begin(), settings.end())));
+        ASSERT_TRUE(fixtures::make_odd_file("tex_sizes.cfg", c.kind, size_row));
+        ::testing::internal::CaptureStderr();
+        const RenderSettings read = read_render_settings("settings.cfg");
+        TextureSizeTable table;
+        table.read_file("tex_sizes.cfg");
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        if (c.readable) {
+            EXPECT_EQ(read.resolution_index, 4);
+            EXPECT_EQ(table.size(), 1u);
+            EXPECT_TRUE(log.empty()) << log;
+            continue;
+        }
+        EXPECT_EQ(read.resolution_index, DEFAULT_RESOLUTION_INDEX);
+        EXPECT_EQ(read.render_path, 1);
+        EXPECT_EQ(table.size(), 0u);
+        EXPECT_NE(log.find("\"settings.cfg\" is not a regular file; using the default settings"),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("\"tex_sizes.cfg\" is refused: it is not a regular file"),
+                  std::string::npos)
+            << log;
     }
 }
 
