@@ -94,7 +94,8 @@ class Files:
         self.settings = None
         self.raw_archive = None  # set to write these bytes instead of the entries
         self.special = {}  # working-folder file name -> "fifo", "dir" or a symlink target
-        self.closed_stderr = False  # standard error a pipe whose reader has gone
+        # "pipe": standard error a pipe whose reader has gone; "closed": no standard error
+        self.closed_stderr = None
 
     def entry(self, name):
         for e in self.entries:
@@ -271,7 +272,11 @@ def special_file(name, kind):
 
 
 def closed_stderr(files):
-    files.closed_stderr = True
+    files.closed_stderr = "pipe"
+
+
+def no_stderr(files):
+    files.closed_stderr = "closed"
 
 
 def after_prolog(text):
@@ -505,8 +510,12 @@ def cases(plain):
             c.append(("%s as %s" % (name, kind), special_file(name, kind)))
     c += [
         ("tex_sizes.cfg a link to a regular file", special_file("tex_sizes.cfg", "link")),
-        ("standard error closed", closed_stderr),
-        ("standard error closed, damaged level", both(closed_stderr, entry(LEVEL_LVL, truncate(0.5)))),
+        ("standard error without a reader", closed_stderr),
+        ("standard error without a reader, damaged level",
+         both(closed_stderr, entry(LEVEL_LVL, truncate(0.5)))),
+        ("standard error without a reader, settings.cfg a folder",
+         both(closed_stderr, special_file("settings.cfg", "dir"))),
+        ("no standard error, damaged level", both(no_stderr, entry(LEVEL_LVL, truncate(0.5)))),
     ]
     return c
 
@@ -553,15 +562,16 @@ def run_case(index, name, change, args, archive, tex_sizes, core):
         if core is not None:
             command = ["taskset", "-c", str(core)] + command
         with open(os.path.join(folder, "stderr.txt"), "wb") as err:
-            if files.closed_stderr:
+            target, writer, before = err, None, None
+            if files.closed_stderr == "pipe":
                 reader, writer = os.pipe()
                 os.close(reader)
                 target = writer
-            else:
-                target = err
+            elif files.closed_stderr == "closed":
+                before = lambda: os.close(2)
             process = subprocess.Popen(command, cwd=folder, env=env, stdout=subprocess.DEVNULL,
-                                       stderr=target)
-            if files.closed_stderr:
+                                       stderr=target, preexec_fn=before)
+            if writer is not None:
                 os.close(writer)
             start = time.monotonic()
             status = None
@@ -599,7 +609,7 @@ def run_case(index, name, change, args, archive, tex_sizes, core):
         sanitizer = bool(re.search(r"AddressSanitizer|LeakSanitizer|runtime error:", log))
         errors = [l for l in log.splitlines() if "***!ERROR!***" in l]
         return {"name": name, "ending": ending, "alone": ended_alone, "stop": stop_seconds,
-                "silent": files.closed_stderr,
+                "silent": files.closed_stderr is not None,
                 "error": errors[0].split("\t", 1)[-1].strip() if errors else "",
                 "sanitizer": sanitizer, "peak_mb": usage.ru_maxrss / 1024.0,
                 "signalled": os.WIFSIGNALED(status)}
@@ -623,7 +633,7 @@ def dry_run(all_cases, archive, tex_sizes):
             changed.append("the archive")
         changed += ["%s as %s" % item for item in files.special.items()]
         if files.closed_stderr:
-            changed.append("standard error")
+            changed.append("standard error " + files.closed_stderr)
         if not changed and name != "undamaged":
             unchanged += 1
         print("%-48s %s" % (name[:48], ", ".join(changed) or "nothing changed"))
