@@ -73,11 +73,15 @@ std::uint32_t Rope::on_message(std::uint32_t message, std::uint32_t) {
     }
     const FitPoint& e1 = fitpoints[0];
     const FitPoint& e2 = fitpoints[1];
-    if (!fill_rope_desc(desc, e1.pos, e2.pos)) {
-        morvel::trace::error("rope %u has both ends at one point; not built",
-                             static_cast<unsigned>(get_object_id()));
+    const auto layout = rope_layout(vector3_length(vector3_sub(e2.pos, e1.pos)));
+    if (!layout) {
+        refuse("rope", "has both ends at one point or out of reach");
         return RESULT_OK;
     }
+    if (!take_from_level(&LevelBudget::rope_segments, layout->count, LEVEL_ROPE_SEGMENT_MAX, "rope",
+                         "segments"))
+        return RESULT_OK;
+    fill_rope_desc(desc, e1.pos, e2.pos);
     if (e1.attached_to_id != 0) {
         if (PhysicBody* body = end_body(e1.attached_to_id)) {
             desc->start_body = body;

@@ -17,6 +17,11 @@ constexpr float ROPE_SEGMENT_MIN = 0.4f;
 constexpr std::uint16_t ROPE_SEGMENT_MAX = 4;
 // Ends closer than this have no rope between them.
 constexpr float ROPE_LENGTH_MIN = 0.01f;
+// Segments of all ropes of a level. ROPE_SEGMENT_MAX bounds one rope, but a
+// level may hold some 20,000 ropes (as many as its objects), which would be
+// 80,000 bodies and 100,000 joints. This many is 256 ropes of four segments,
+// twenty times the ropes of the largest level, a few milliseconds a step.
+constexpr std::uint32_t LEVEL_ROPE_SEGMENT_MAX = 1024;
 
 struct RopeLayout {
     std::uint16_t count;
