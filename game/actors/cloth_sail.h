@@ -22,10 +22,10 @@ constexpr float CLOTH_BORDER_INSET = 0.1f;
 // 120 elements, so a larger sail would hold bodies that nobody sees; level 5's
 // sails have 54 each.
 constexpr std::uint32_t SAIL_ELEMENT_MAX = 120;
-// Elements of all sails of a level, some 17 sails of the largest size. With
-// their joints (about three per element) they cost the physics step about as
-// much as the ropes' budget does, and the two together keep a step within a frame.
-constexpr std::uint32_t LEVEL_SAIL_ELEMENT_MAX = 2048;
+// Elements of all sails of a level: four sails of the largest size, where
+// level 5 has two of 54. Awake, a sail of 120 elements costs the physics step
+// almost a millisecond; these and the ropes' budget together some 7 ms.
+constexpr std::uint32_t LEVEL_SAIL_ELEMENT_MAX = 4 * SAIL_ELEMENT_MAX;
 
 // The element grid that four corners ask for, before any budget: elements
 // along C0 to C1 (width) and along C1 to C2 (height), and those two edges'

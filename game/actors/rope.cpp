@@ -12,9 +12,13 @@
 #include "scene/object_setup.h"
 
 std::optional<RopeLayout> rope_layout(float length) {
-    if (!(length >= ROPE_LENGTH_MIN) || !std::isfinite(length)) return std::nullopt;
-    std::uint32_t count = static_cast<std::uint32_t>(length / ROPE_SEGMENT_MIN);
-    if (count > ROPE_SEGMENT_MAX) count = ROPE_SEGMENT_MAX;
+    // The physics measures a rope by the square of its length, which a float must hold.
+    if (!(length >= ROPE_LENGTH_MIN) || !std::isfinite(length * length)) return std::nullopt;
+    // Counted as a float first: the quotient of a long rope passes what the count holds.
+    const float segments = length / ROPE_SEGMENT_MIN;
+    std::uint32_t count = segments >= static_cast<float>(ROPE_SEGMENT_MAX)
+                              ? ROPE_SEGMENT_MAX
+                              : static_cast<std::uint32_t>(segments);
     // A rope shorter than one segment would get none, and a length divided by 0.
     if (count == 0) count = 1;
     return RopeLayout{static_cast<std::uint16_t>(count), length / static_cast<float>(count)};

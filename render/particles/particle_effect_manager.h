@@ -19,11 +19,11 @@
 class Camera;
 
 // Particles that the live effects may hold together. Every system keeps room
-// for its most particles from the moment it is made, some 110 bytes each with
+// for its most particles from the moment it is made, some 124 bytes each with
 // its vertex, and the number of effects grows with a level's machines: a
-// level of thousands of morph stations would ask for gigabytes. This is some
-// 11 MB, and many times what level 5's effects hold.
-constexpr std::size_t EFFECT_PARTICLE_MAX = 100000;
+// level of thousands of morph stations would ask for gigabytes. Level 5's
+// effects hold 35,257; this is seven times that, some 31 MB.
+constexpr std::size_t EFFECT_PARTICLE_MAX = 250000;
 
 class ParticleEffectManagerBase {
 public:

@@ -21,9 +21,11 @@ TEST(RopeLayout, SegmentsFromTheDistanceBetweenTheEnds) {
         int count;  // 0: no rope
         float segment;
     };
-    const Case cases[] = {{1.0f, 2, 0.5f}, {0.79f, 1, 0.79f},   {3.0f, 4, 0.75f},
-                          {2.0f, 4, 0.5f}, {1.99f, 4, 0.4975f}, {0.3f, 1, 0.3f},
-                          {0.0f, 0, 0.0f}, {0.005f, 0, 0.0f},   {NAN, 0, 0.0f}};
+    const Case cases[] = {{1.0f, 2, 0.5f},    {0.79f, 1, 0.79f},   {3.0f, 4, 0.75f},
+                          {2.0f, 4, 0.5f},    {1.99f, 4, 0.4975f}, {0.3f, 1, 0.3f},
+                          {0.0f, 0, 0.0f},    {0.005f, 0, 0.0f},   {NAN, 0, 0.0f},
+                          {1e6f, 4, 2.5e5f},  {3e38f, 0, 0.0f},  // a square past a float
+                          {INFINITY, 0, 0.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
         const auto layout = rope_layout(c.length);
@@ -360,7 +362,7 @@ TEST_F(RopeSailTest, SailsPastTheirBudgetAreRefusedAndTheLevelPlaysOn) {
     std::string log = start_sail(40, v3(0, 5, 0), v3(2.3f, 5, 0), v3(2.3f, 5, 1.3f), &s);
     EXPECT_EQ(s->parts->part_count, 0u);
     EXPECT_NE(log.find("sail 40 (ACTOR_CLOTH_SAIL) needs 50 elements, but only 1 of the "
-                       "level's 2048 are left; not built"),
+                       "level's 480 are left; not built"),
               std::string::npos)
         << log;
     log = start_sail(41, v3(0, 5, 0), v3(0.3f, 5, 0), v3(0.3f, 5, 0.3f), &s);
@@ -384,6 +386,7 @@ TEST_F(RopeSailTest, RopesPastTheirBudgetAreRefusedAndTheLevelPlaysOn) {
         {"NaN end", v3(0, 2, 0), v3(NAN, 2, 0), 0, "out of reach"},
         {"infinite end", v3(0, 2, 0), v3(0, -INFINITY, 0), 0, "out of reach"},
         {"length past a float", v3(-huge, 2, 0), v3(huge, 2, 0), 0, "out of reach"},
+        {"square past a float", v3(0, 2, 0), v3(0, 2, huge), 0, "out of reach"},
         {"ordinary after them", v3(0, 2, 0), v3(0, 2, 1), 2, nullptr},
     };
     std::uint16_t id = 1;
@@ -410,7 +413,7 @@ TEST_F(RopeSailTest, RopesPastTheirBudgetAreRefusedAndTheLevelPlaysOn) {
     std::string log = start_rope(40, v3(0, 2, 0), v3(0, 2, 3), &r);
     EXPECT_EQ(r->parts->part_count, 0u);
     EXPECT_NE(log.find("rope 40 (ACTOR_ROPE_SMALL_SMALL) needs 4 segments, but only 3 of the "
-                       "level's 1024 are left; not built"),
+                       "level's 512 are left; not built"),
               std::string::npos)
         << log;
     start_rope(41, v3(0, 2, 0), v3(0, 2, 1), &r);
