@@ -153,6 +153,7 @@ physics::Actor* PhysicResourceFactory::create_cloth_body(PhysicClothDesc* desc,
     actor.shapes.push_back(box);
     actor.body = physics::BodyDesc{};
     actor.density = density;
+    actor.group = collision_group_of(*desc);
     physics::Scene* scene = nullptr;
     return g_physic->create_actor(nullptr, &scene, &actor, scene_height, false);
 }

@@ -25,9 +25,13 @@ bool is_player_ball(const std::string& type_name) {
 
 }  // namespace
 
+std::uint16_t collision_group_of(const PhysicActorDesc& desc) {
+    return static_cast<std::uint16_t>(desc.collision_group & 0xFFFF);
+}
+
 void tune_actor(physics::Actor* actor, const PhysicActorDesc& desc) {
     if (!actor) return;
-    actor->set_group(static_cast<std::uint16_t>(desc.collision_group & 0xFFFF));
+    actor->set_group(collision_group_of(desc));
     actor->set_linear_damping(desc.linear_damping);
     actor->set_angular_damping(desc.angular_damping);
     actor->set_max_angular_velocity(desc.max_angular_velocity);

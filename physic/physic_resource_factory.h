@@ -28,6 +28,10 @@ struct Vec3;
 // The tuning every actor made from a description gets: group, dampings, angular velocity cap
 // and sleep velocities. Does nothing for a null actor.
 void tune_actor(physics::Actor* actor, const PhysicActorDesc& desc);
+// The description's collision group as an actor takes it. The many small actors of a rope or
+// a sail join their scene in it: moving an actor to another group takes it out of the scene and
+// back, at a cost that grows with everything the scene holds.
+std::uint16_t collision_group_of(const PhysicActorDesc& desc);
 
 // The physics side of the resource factory: physic objects, collision shapes fitted to models,
 // and bodies built from object set-ups. Owns every physic object and body it makes.
@@ -56,9 +60,10 @@ public:
                                    PhysicBody* start_body, bool attach_start, PhysicBody* end_body,
                                    bool attach_end);
     // A capsule whose axis runs along direction, placed in the scene of scene_height.
+    // `group`: the collision group the segment joins the scene in.
     physics::Actor* create_rope_segment(const Vector3* position, const Vector3* direction,
                                         const float* radius, float length, float density,
-                                        float scene_height);
+                                        float scene_height, std::uint16_t group = 0);
 
     // Cloth: the elements, all in the scene of the first one, then their joints.
     std::uint32_t build_cloth(PhysicClothDesc* desc, PhysicClothBody* cloth);

@@ -96,8 +96,9 @@ std::uint32_t PhysicResourceFactory::create_rope_body(PhysicRopeDesc* desc, Phys
         const Vec3 c = along(first, dir, static_cast<float>(k) * step);
         const Vector3 centre(c.x, c.y, c.z);
         const Vector3 direction(dir.x, dir.y, dir.z);
-        segment->primary_actor = create_rope_segment(&centre, &direction, &desc->segment_radius,
-                                                     desc->segment_length, desc->density, first.y);
+        segment->primary_actor =
+            create_rope_segment(&centre, &direction, &desc->segment_radius, desc->segment_length,
+                                desc->density, first.y, collision_group_of(*desc));
         tune_actor(segment->primary_actor, *desc);
         rope->segments.push_back(std::move(segment));
     }
@@ -135,7 +136,8 @@ std::uint32_t PhysicResourceFactory::create_rope_body(PhysicRopeDesc* desc, Phys
 physics::Actor* PhysicResourceFactory::create_rope_segment(const Vector3* position,
                                                            const Vector3* direction,
                                                            const float* radius, float length,
-                                                           float density, float scene_height) {
+                                                           float density, float scene_height,
+                                                           std::uint16_t group) {
     if (!g_physic || !position || !direction || !radius) return nullptr;
     Vec3 n = vec(*direction);
     const float len = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
@@ -158,6 +160,7 @@ physics::Actor* PhysicResourceFactory::create_rope_segment(const Vector3* positi
     actor.shapes.push_back(capsule);
     actor.body = physics::BodyDesc{};
     actor.density = density;
+    actor.group = group;
     physics::Scene* scene = nullptr;
     return g_physic->create_actor(nullptr, &scene, &actor, scene_height, false);
 }

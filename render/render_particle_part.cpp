@@ -15,3 +15,7 @@ EffectParams* RenderParticlePart::get_effect_params(int id, bool persistent) {
 int RenderParticlePart::create_effect(const std::string& name, bool persistent) {
     return manager->create_effect(name, persistent);
 }
+
+bool RenderParticlePart::effect_refused(int id, bool persistent) {
+    return manager->effect_refused(id, persistent);
+}

@@ -13,6 +13,7 @@ public:
     void apply_effect_params(int id, bool persistent, EffectParams* params) override;
     EffectParams* get_effect_params(int id, bool persistent) override;
     int create_effect(const std::string& name, bool persistent) override;
+    bool effect_refused(int id, bool persistent) override;
     void spare_a(std::uint32_t, std::uint32_t) override {}
     void spare_b(std::uint32_t, std::uint32_t) override {}
 

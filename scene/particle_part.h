@@ -19,6 +19,9 @@ public:
     virtual void apply_effect_params(int id, bool persistent, EffectParams* params) = 0;
     virtual EffectParams* get_effect_params(int id, bool persistent) = 0;
     virtual int create_effect(const std::string& name, bool persistent) = 0;
+    // True for an effect made without emitters because the effects together
+    // would have held too many particles.
+    virtual bool effect_refused(int /*id*/, bool /*persistent*/) { return false; }
     virtual void spare_a(std::uint32_t a, std::uint32_t b) = 0;
     virtual void spare_b(std::uint32_t a, std::uint32_t b) = 0;
 

@@ -133,6 +133,16 @@ void World::integrateTransforms(btScalar time_step) {
     btDiscreteDynamicsWorld::integrateTransforms(time_step);
 }
 
+void World::removeConstraint(btTypedConstraint* constraint) {
+    if (m_constraints.size() == 0 || m_constraints[m_constraints.size() - 1] != constraint) {
+        btDiscreteDynamicsWorld::removeConstraint(constraint);
+        return;
+    }
+    m_constraints.pop_back();
+    constraint->getRigidBodyA().removeConstraintRef(constraint);
+    constraint->getRigidBodyB().removeConstraintRef(constraint);
+}
+
 void World::predictUnconstraintMotion(btScalar time_step) {
     step_start.resize(m_nonStaticRigidBodies.size());
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
@@ -358,6 +368,7 @@ Actor* Scene::create_actor(const ActorDesc& desc) {
         const std::uint32_t flags = desc.body->flags & 0xFF;
         if (flags) actor->raise_body_flag(flags);
     }
+    impl->members.insert(actor.get());
     impl->actors.push_back(std::move(actor));
     return impl->actors.back().get();
 }
@@ -382,15 +393,13 @@ void Scene::release_actor(Actor* actor) {
         }
     std::erase(impl->kept_awake, actor);
     impl->remove_body(*actor);
+    impl->members.erase(actor);
     const std::uint64_t id = actor->id();
     std::erase_if(impl->touching, [id](const auto& p) { return p.first == id || p.second == id; });
     impl->actors.erase(it);
 }
 
-bool Scene::contains(const Actor* actor) const {
-    return std::any_of(impl->actors.begin(), impl->actors.end(),
-                       [actor](const auto& p) { return p.get() == actor; });
-}
+bool Scene::contains(const Actor* actor) const { return impl->members.contains(actor); }
 
 std::uint32_t Scene::actor_count() const { return static_cast<std::uint32_t>(impl->actors.size()); }
 

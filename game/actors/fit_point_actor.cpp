@@ -1,6 +1,8 @@
 #include "game/actors/fit_point_actor.h"
 
+#include <algorithm>
 #include <set>
+#include <string>
 
 #include "game/target_interface.h"
 #include "kernel/interfaces.h"
@@ -73,4 +75,23 @@ void FitPointActor::build_parts() {
             parts->initial_transforms[i].assign(setup->transform);
         if (i < parts->world_transforms.size()) parts->world_transforms[i].assign(setup->transform);
     }
+}
+
+void FitPointActor::refuse(const char* noun, const std::string& why) const {
+    report_limit(noun, why + "; not built");
+}
+
+bool FitPointActor::take_from_level(std::uint32_t LevelBudget::*used, std::uint64_t count,
+                                    std::uint32_t max, const char* noun, const char* unit) {
+    LevelBudget* budget = level_budget();
+    if (budget == nullptr) return true;
+    const std::uint32_t left = max - std::min(budget->*used, max);
+    if (count > left) {
+        refuse(noun, "needs " + std::to_string(count) + " " + unit + ", but only " +
+                         std::to_string(left) + " of the level's " + std::to_string(max) +
+                         " are left");
+        return false;
+    }
+    budget->*used += static_cast<std::uint32_t>(count);
+    return true;
 }

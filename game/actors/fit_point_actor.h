@@ -8,9 +8,11 @@
 // engine build their parts.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "game/actors/machine_actor.h"
+#include "game/level/level_budget.h"
 #include "game/level/level_records.h"
 
 class ObjectSetup;
@@ -42,4 +44,11 @@ protected:
     void collect_fitpoints(FitPointChain chain);
     // Makes the actor the owner of its parts and has the engine build them.
     void build_parts();
+    // Logs that this object is not built, and why.
+    void refuse(const char* noun, const std::string& why) const;
+    // Takes `count` more of the level's tally `used`, which may not pass `max`. When it would,
+    // takes nothing and refuses the object, `unit` naming what it asked for. Without a level
+    // there is no tally and anything fits.
+    bool take_from_level(std::uint32_t LevelBudget::*used, std::uint64_t count, std::uint32_t max,
+                         const char* noun, const char* unit);
 };

@@ -101,6 +101,11 @@ void Hover::read_chain(std::int32_t first_id) {
     std::uint32_t id = static_cast<std::uint32_t>(first_id);
     // A chain that leads back into itself ends at its first repeated id.
     while (id != 0 && seen.insert(id).second) {
+        if (path.size() > HOVER_PATH_MAX) {
+            report_limit("hover", "has a path of more than " + std::to_string(HOVER_PATH_MAX) +
+                                      " waypoints; cut at waypoint " + std::to_string(id));
+            break;
+        }
         Vector3 point;
         id = g_target != nullptr ? g_target->get_waypoint(id, &point) : 0;
         path.push_back(point);

@@ -6,6 +6,7 @@
 // elevator, holds its start, or holds its height while the ball pushes it
 // around for as long as its fuel lasts.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -36,6 +37,10 @@ constexpr float HOVER_LEAN_STOP = 0.2f;
 constexpr float HOVER_ENGINE_OFF = 0.1f;
 constexpr float HOVER_ENGINE_ON = 0.15f;
 constexpr float HOVER_ENGINE_MAX = 0.75f;
+// Waypoints a hover's path may hold. Every hover copies its whole chain, so a
+// level of thousands of hovers on one chain of thousands of waypoints would
+// hold millions; a path is a handful of points.
+constexpr std::size_t HOVER_PATH_MAX = 256;
 
 // The main engine's force along the hover's up axis Y toward target T from
 // H; 0 when it applies none.

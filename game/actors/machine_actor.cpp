@@ -1,10 +1,12 @@
 #include "game/actors/machine_actor.h"
 
+#include "game/level/level.h"
 #include "game/level/property_map.h"
 #include "game/looping_machine_sound.h"
 #include "game/player.h"
 #include "game/target_interface.h"
 #include "kernel/interfaces.h"
+#include "kernel/log.h"
 #include "kernel/results.h"
 #include "physic/physic_object.h"
 #include "scene/object_parts.h"
@@ -18,6 +20,14 @@ bool EffectHandle::setup(ObjectParts* parts, const char* template_name, float em
     if (parts == nullptr || parts->particles == nullptr) return false;
     ParticlePart* particles = parts->particles;
     id = particles->create_effect(template_name, false);
+    if (particles->effect_refused(id, false)) {
+        const std::string what = std::string("has its effect \"") + template_name +
+                                 "\" made empty: the effects hold too many particles";
+        if (auto* machine = dynamic_cast<const MachineActor*>(parts->owner))
+            machine->report_limit("object", what);
+        else
+            morvel::trace::error("object %s", what.c_str());
+    }
     params = particles->get_effect_params(id, false);
     if (params == nullptr) return false;
     get_part_position(parts, &params->position, 0);
@@ -107,4 +117,17 @@ Vector3 position_of(const ObjectParts* parts, std::uint32_t part) {
     if (parts != nullptr && part < parts->part_count && part < parts->world_transforms.size())
         get_part_position(parts, &p, part);
     return p;
+}
+
+LevelBudget* level_budget() {
+    return g_target != nullptr && g_target->level != nullptr ? &g_target->level->budget : nullptr;
+}
+
+void MachineActor::report_limit(const char* noun, const std::string& what) const {
+    const LevelBudget* budget = level_budget();
+    const std::string file = budget != nullptr && !budget->file.empty() ? budget->file : "level";
+    const char* kind =
+        setup != nullptr && !setup->type_name.empty() ? setup->type_name.c_str() : "no type";
+    morvel::trace::error("%s: %s %u (%s) %s", file.c_str(), noun,
+                         static_cast<unsigned>(get_object_id()), kind, what.c_str());
 }

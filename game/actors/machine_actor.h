@@ -102,7 +102,15 @@ public:
     // The ball object, and the real ball when it is one; null when missing.
     static Actor* player_actor();
     static Player* player_ball();
+
+    // Logs what the level's values made this object refuse or cut: its level
+    // file, `noun`, its id and its kind, then `what`.
+    void report_limit(const char* noun, const std::string& what) const;
 };
+
+struct LevelBudget;
+// The tally of the level being played; null without one.
+LevelBudget* level_budget();
 
 // Body of part `part` of another object, or null.
 PhysicBody* body_of(ObjectParts* parts, std::uint32_t part);

@@ -12,9 +12,13 @@
 #include "scene/object_setup.h"
 
 std::optional<RopeLayout> rope_layout(float length) {
-    if (!(length >= ROPE_LENGTH_MIN) || !std::isfinite(length)) return std::nullopt;
-    std::uint32_t count = static_cast<std::uint32_t>(length / ROPE_SEGMENT_MIN);
-    if (count > ROPE_SEGMENT_MAX) count = ROPE_SEGMENT_MAX;
+    // The physics measures a rope by the square of its length, which a float must hold.
+    if (!(length >= ROPE_LENGTH_MIN) || !std::isfinite(length * length)) return std::nullopt;
+    // Counted as a float first: the quotient of a long rope passes what the count holds.
+    const float segments = length / ROPE_SEGMENT_MIN;
+    std::uint32_t count = segments >= static_cast<float>(ROPE_SEGMENT_MAX)
+                              ? ROPE_SEGMENT_MAX
+                              : static_cast<std::uint32_t>(segments);
     // A rope shorter than one segment would get none, and a length divided by 0.
     if (count == 0) count = 1;
     return RopeLayout{static_cast<std::uint16_t>(count), length / static_cast<float>(count)};
@@ -73,11 +77,15 @@ std::uint32_t Rope::on_message(std::uint32_t message, std::uint32_t) {
     }
     const FitPoint& e1 = fitpoints[0];
     const FitPoint& e2 = fitpoints[1];
-    if (!fill_rope_desc(desc, e1.pos, e2.pos)) {
-        morvel::trace::error("rope %u has both ends at one point; not built",
-                             static_cast<unsigned>(get_object_id()));
+    const auto layout = rope_layout(vector3_length(vector3_sub(e2.pos, e1.pos)));
+    if (!layout) {
+        refuse("rope", "has both ends at one point or out of reach");
         return RESULT_OK;
     }
+    if (!take_from_level(&LevelBudget::rope_segments, layout->count, LEVEL_ROPE_SEGMENT_MAX, "rope",
+                         "segments"))
+        return RESULT_OK;
+    fill_rope_desc(desc, e1.pos, e2.pos);
     if (e1.attached_to_id != 0) {
         if (PhysicBody* body = end_body(e1.attached_to_id)) {
             desc->start_body = body;

@@ -17,13 +17,18 @@ constexpr float ROPE_SEGMENT_MIN = 0.4f;
 constexpr std::uint16_t ROPE_SEGMENT_MAX = 4;
 // Ends closer than this have no rope between them.
 constexpr float ROPE_LENGTH_MIN = 0.01f;
+// Segments of all ropes of a level. ROPE_SEGMENT_MAX bounds one rope, but a
+// level may hold some 20,000 ropes (as many as its objects), which would be
+// 80,000 bodies and 100,000 joints. This is 128 ropes of four segments, where
+// level 5 has 11 ropes; awake, they cost the physics step some 2 ms.
+constexpr std::uint32_t LEVEL_ROPE_SEGMENT_MAX = 512;
 
 struct RopeLayout {
     std::uint16_t count;
     float segment_length;
 };
-// None for ends too close to hold a segment; a rope shorter than one segment
-// gets one segment of its whole length.
+// None for ends too close to hold a segment or too far apart to measure; a
+// rope shorter than one segment gets one segment of its whole length.
 std::optional<RopeLayout> rope_layout(float length);
 
 // Fills the fixed values, the ends and the segments; false (the description

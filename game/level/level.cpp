@@ -27,6 +27,7 @@ void Level::update(float) {
 }
 
 void Level::load(const std::string& path) {
+    budget.file = path + ".lvl";
     loader.load(path, this);
     objects = new ObjectList();
     if (g_engine != nullptr) objects->build(loader.root());

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/level/level_budget.h"
 #include "game/level/level_loader.h"
 #include "game/level/level_records.h"
 #include "scene/level_base.h"
@@ -52,6 +53,7 @@ public:
 
     SkyBoxHandle* sky_box = nullptr;
     LevelLoader loader;
+    LevelBudget budget;
     std::vector<SpawnPoint*> spawn_points;  // owned
     Vector3* finish_point = nullptr;        // owned
     std::map<std::uint32_t, std::unique_ptr<Waypoint>> waypoints;

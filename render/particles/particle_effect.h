@@ -35,4 +35,6 @@ public:
     std::uint32_t id = 0;
     Vector3 position;
     float distance_factor = 1.0f;
+    // Made without its template's emitters: it would have held more particles than allowed.
+    bool refused = false;
 };

@@ -6,6 +6,18 @@
 
 ParticleEffectManagerBase::~ParticleEffectManagerBase() = default;
 
+namespace {
+
+// The particles an effect made from this template keeps room for.
+std::size_t particles_of(const ParticleEffect& effect) {
+    std::size_t total = 0;
+    for (const auto& desc : effect.descriptions)
+        if (desc->max_particles > 0) total += static_cast<std::size_t>(desc->max_particles);
+    return total;
+}
+
+}  // namespace
+
 ParticleEffectManager* ParticleEffectManager::instance() {
     static ParticleEffectManager manager;
     return &manager;
@@ -44,6 +56,7 @@ void ParticleEffectManager::clear() {
     // before the device is let go of.
     effects.clear();
     persistent_effects.clear();
+    particles_held_ = 0;
     set_device(nullptr);
     templates.clear();
     names.clear();
@@ -74,8 +87,13 @@ const ParticleEffect* ParticleEffectManager::find_template(const std::string& na
 int ParticleEffectManager::create_effect(const std::string& name, bool persistent) {
     std::unique_ptr<ParticleEffect> effect;
     auto found = templates.find(name);
-    if (found != templates.end()) {
+    const std::size_t particles = found != templates.end() ? particles_of(*found->second) : 0;
+    if (!persistent && particles > EFFECT_PARTICLE_MAX - particles_held_) {
+        effect = std::make_unique<ParticleEffect>(name);
+        effect->refused = true;
+    } else if (found != templates.end()) {
         effect = std::make_unique<ParticleEffect>(*found->second);
+        if (!persistent) particles_held_ += particles;
     } else {
         // Callers write into the block they get back without a check, so an
         // unknown name still gets a real (empty) effect rather than no block.
@@ -97,10 +115,16 @@ int ParticleEffectManager::create_effect(const std::string& name, bool persisten
 }
 
 ParticleEffect* ParticleEffectManager::find_effect(int id, bool persistent) {
-    for (auto& effect : persistent ? persistent_effects : effects) {
-        if (static_cast<int>(effect->id) == id) return effect.get();
-    }
-    return nullptr;
+    // Effects are only ever added, each at the index of its id. Actors look theirs up every
+    // frame, so a search through all of them would cost each frame the square of their number.
+    auto& collection = persistent ? persistent_effects : effects;
+    if (id < 0 || static_cast<std::size_t>(id) >= collection.size()) return nullptr;
+    return collection[static_cast<std::size_t>(id)].get();
+}
+
+bool ParticleEffectManager::effect_refused(int id, bool persistent) {
+    const ParticleEffect* effect = find_effect(id, persistent);
+    return effect != nullptr && effect->refused;
 }
 
 EffectParams* ParticleEffectManager::get_effect_params(int id, bool persistent) {

@@ -18,6 +18,13 @@
 
 class Camera;
 
+// Particles that the live effects may hold together. Every system keeps room
+// for its most particles from the moment it is made, some 124 bytes each with
+// its vertex, and the number of effects grows with a level's machines: a
+// level of thousands of morph stations would ask for gigabytes. Level 5's
+// effects hold 35,257; this is seven times that, some 31 MB.
+constexpr std::size_t EFFECT_PARTICLE_MAX = 250000;
+
 class ParticleEffectManagerBase {
 public:
     virtual ~ParticleEffectManagerBase();
@@ -52,8 +59,13 @@ public:
     const std::vector<std::string>& template_names() const { return names; }
 
     // The id of a new effect cloned from the named template. Ids count from 0
-    // in each collection, so an id means something only with its flag.
+    // in each collection, so an id means something only with its flag. A live
+    // effect that would take the particles held past EFFECT_PARTICLE_MAX is
+    // made without emitters, and so refused.
     int create_effect(const std::string& name, bool persistent);
+    bool effect_refused(int id, bool persistent);
+    // The particles the live effects hold room for.
+    std::size_t particles_held() const { return particles_held_; }
     EffectParams* get_effect_params(int id, bool persistent);
     // Copies the block into the effect's systems and runs its command once.
     void apply_effect_params(int id, bool persistent, EffectParams* params);
@@ -82,6 +94,7 @@ private:
     std::set<std::string> unknown_names;                   // each reported once
     std::vector<std::unique_ptr<ParticleEffect>> effects;  // index = id
     std::vector<std::unique_ptr<ParticleEffect>> persistent_effects;
+    std::size_t particles_held_ = 0;
     Camera* camera = nullptr;
     gpu::Ref<gpu::VertexDeclaration> vertex_declaration;
     gpu::Device* device = nullptr;

@@ -216,6 +216,21 @@ TEST_F(HoverTest, ReadsTheWaypointChainAndStopsAtARepeat) {
     EXPECT_EQ(odd->behaviour, HOVER_STATIONARY);
 }
 
+TEST_F(HoverTest, AChainLongerThanAPathHoldsIsCut) {
+    const std::uint32_t chain = HOVER_PATH_MAX + 50;
+    for (std::uint32_t id = 1; id <= chain; ++id)
+        level_->add_waypoint(id, id < chain ? id + 1 : 0, float(id), -12, 0);
+    ::testing::internal::CaptureStderr();
+    Hover* hover = make(ACTOR_HOVER_LARGE, "patrol", 1);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    // The start, then the first waypoints of the chain.
+    ASSERT_EQ(hover->path.size(), HOVER_PATH_MAX + 1);
+    EXPECT_FLOAT_EQ(hover->path.back().x, float(HOVER_PATH_MAX));
+    EXPECT_NE(log.find("has a path of more than 256 waypoints; cut at waypoint 257"),
+              std::string::npos)
+        << log;
+}
+
 TEST_F(HoverTest, PatrolPausesAtTheEndsOnly) {
     level_->add_waypoint(1, 2, 4, -12, 0);
     level_->add_waypoint(2, 0, 8, -12, 0);

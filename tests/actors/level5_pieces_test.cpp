@@ -89,6 +89,21 @@ TEST_F(Level5PiecesTest, RopeAndSailAreBuiltAtTheLevelStart) {
     auto* cloth = dynamic_cast<PhysicClothBody*>(sail->parts->physic->get_body(0));
     ASSERT_NE(cloth, nullptr);
     EXPECT_EQ(cloth->elements.size(), 54u);
+
+    // Every rope and sail of the level fits the budgets.
+    std::uint32_t segments = 0, elements = 0;
+    for (EngineObject* o : level_->get_object_list()->objects) {
+        if (auto* r = dynamic_cast<Rope*>(o)) {
+            EXPECT_GT(r->parts->part_count, 0u) << "rope " << r->get_object_id();
+            segments += r->parts->part_count;
+        }
+        if (auto* s = dynamic_cast<ClothSail*>(o)) {
+            EXPECT_GT(s->parts->part_count, 0u) << "sail " << s->get_object_id();
+            elements += s->parts->part_count;
+        }
+    }
+    EXPECT_EQ(level_->budget.rope_segments, segments);
+    EXPECT_EQ(level_->budget.sail_elements, elements);
 }
 
 }  // namespace

@@ -24,6 +24,22 @@ TEST_F(MachineActorTest, PartGeometryGivesZeroForMissingParts) {
     EXPECT_FALSE(m->find_part(99).has_value());
 }
 
+// An effect the particle budget refused still gives a block to drive; the object is named.
+TEST_F(MachineActorTest, RefusedEffectIsReportedWithItsObject) {
+    auto* m = build(new Magnet(), {78}, {v3(0, 0, 0)});
+    m->setup->object_id = 12;
+    m->setup->type_name = "ACTOR_MAGNET";
+    static_cast<FakeParticles*>(m->parts->particles)->refuse_from = 0;
+    EffectHandle effect;
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(effect.setup(m->parts, "magnet field"));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(effect.params, nullptr);
+    EXPECT_NE(log.find("object 12 (ACTOR_MAGNET) has its effect \"magnet field\" made empty"),
+              std::string::npos)
+        << log;
+}
+
 TEST_F(MachineActorTest, PropertiesKeepDefaultsWhenMissingOrOfAnotherType) {
     auto* m = build(new Magnet(), {78}, {v3(0, 0, 0)});
     bool flag = true;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <map>
 #include <memory>
 #include <string>
@@ -129,6 +130,7 @@ public:
         applied.push_back({id, *p});
         p->command = EFFECT_COMMAND_NONE;
     }
+    bool effect_refused(int id, bool) override { return id >= refuse_from; }
     void spare_a(std::uint32_t, std::uint32_t) override {}
     void spare_b(std::uint32_t, std::uint32_t) override {}
 
@@ -143,6 +145,7 @@ public:
     std::vector<std::string> names;
     std::vector<std::unique_ptr<EffectParams>> blocks;
     std::vector<std::pair<int, EffectParams>> applied;
+    int refuse_from = INT_MAX;  // effects from this id on are taken for refused
 };
 
 class FakeModel : public ModelHandle {

@@ -21,9 +21,11 @@ TEST(RopeLayout, SegmentsFromTheDistanceBetweenTheEnds) {
         int count;  // 0: no rope
         float segment;
     };
-    const Case cases[] = {{1.0f, 2, 0.5f}, {0.79f, 1, 0.79f},   {3.0f, 4, 0.75f},
-                          {2.0f, 4, 0.5f}, {1.99f, 4, 0.4975f}, {0.3f, 1, 0.3f},
-                          {0.0f, 0, 0.0f}, {0.005f, 0, 0.0f},   {NAN, 0, 0.0f}};
+    const Case cases[] = {{1.0f, 2, 0.5f},    {0.79f, 1, 0.79f},   {3.0f, 4, 0.75f},
+                          {2.0f, 4, 0.5f},    {1.99f, 4, 0.4975f}, {0.3f, 1, 0.3f},
+                          {0.0f, 0, 0.0f},    {0.005f, 0, 0.0f},   {NAN, 0, 0.0f},
+                          {1e6f, 4, 2.5e5f},  {3e38f, 0, 0.0f},  // a square past a float
+                          {INFINITY, 0, 0.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
         const auto layout = rope_layout(c.length);
@@ -163,7 +165,38 @@ protected:
         return static_cast<PhysicClothDesc*>(a->setup->physic);
     }
 
+    // A sail with object id `id` over the corners c0, c1, c2 and c0 + (c2 - c1), started;
+    // answers what it logged.
+    std::string start_sail(std::uint16_t id, Vector3 c0, Vector3 c1, Vector3 c2, ClothSail** out) {
+        const Vector3 c3 = vector3_add(c0, vector3_sub(c2, c1));
+        const std::uint32_t first = next_fitpoint_;
+        level()->add_cloth_fitpoint(first, first + 1, 0, c1.x, c1.y, c1.z);
+        level()->add_cloth_fitpoint(first + 1, first + 2, 0, c2.x, c2.y, c2.z);
+        level()->add_cloth_fitpoint(first + 2, 0, 0, c3.x, c3.y, c3.z);
+        next_fitpoint_ += 3;
+        ClothSail* s = sail(c0);
+        s->setup->object_id = id;
+        set_property(s, "next_fitpoint_id", "integer", std::to_string(first));
+        ::testing::internal::CaptureStderr();
+        s->on_message(MSG_LEVEL_START, 0);
+        *out = s;
+        return ::testing::internal::GetCapturedStderr();
+    }
+    // The same for a rope between e1 and e2.
+    std::string start_rope(std::uint16_t id, Vector3 e1, Vector3 e2, Rope** out) {
+        const std::uint32_t point = next_fitpoint_++;
+        level()->add_rope_fitpoint(point, 0, 0, e2.x, e2.y, e2.z);
+        Rope* r = rope(e1);
+        r->setup->object_id = id;
+        set_property(r, "next_fitpoint_id", "integer", std::to_string(point));
+        ::testing::internal::CaptureStderr();
+        r->on_message(MSG_LEVEL_START, 0);
+        *out = r;
+        return ::testing::internal::GetCapturedStderr();
+    }
+
     std::vector<std::unique_ptr<PhysicActorDesc>> descs_;
+    std::uint32_t next_fitpoint_ = 100;
 };
 
 TEST_F(RopeSailTest, RopeWaitsForTheLevelStartThenBuildsBetweenItsFitPoints) {
@@ -279,6 +312,113 @@ TEST_F(RopeSailTest, SailSpansItsFourCorners) {
     EXPECT_EQ(short_chain->fitpoints.size(), 3u);
     EXPECT_EQ(short_chain->parts->part_count, 0u);
     EXPECT_EQ(cloth_desc(short_chain)->width, 0);
+}
+
+// Sails whose corners ask for more elements than a sail may have, or that lie out of reach, are
+// refused by name; the sails after them are built.
+TEST_F(RopeSailTest, SailsPastTheirBudgetAreRefusedAndTheLevelPlaysOn) {
+    const float huge = 3e38f;
+    struct Case {
+        const char* name;
+        Vector3 c0, c1, c2;
+        unsigned parts;       // 0: refused
+        const char* message;  // what the refusal says
+    };
+    const Case cases[] = {
+        {"ordinary", v3(0, 5, 0), v3(2.3f, 5, 0), v3(2.3f, 5, 1.3f), 50, nullptr},
+        {"just within", v3(0, 5, 0), v3(2.3f, 5, 0), v3(2.3f, 5, 2.7f), 10 * 12, nullptr},
+        {"one row over", v3(0, 5, 0), v3(2.5f, 5, 0), v3(2.5f, 5, 2.7f), 0,
+         "needs 11 by 12 elements, more than the 120 a sail may have; not built"},
+        {"60 apart", v3(0, 5, 0), v3(60, 5, 0), v3(60, 5, 60), 0, "more than the 120"},
+        {"10000 apart", v3(0, 5, 0), v3(10000, 5, 0), v3(10000, 5, 10000), 0, "more than the 120"},
+        {"NaN corner", v3(NAN, 5, 0), v3(2, 5, 0), v3(2, 5, 1), 0, "out of reach"},
+        {"infinite corner", v3(0, 5, 0), v3(INFINITY, 5, 0), v3(2, 5, 1), 0, "out of reach"},
+        {"edge past a float", v3(-huge, 5, 0), v3(huge, 5, 0), v3(huge, 5, 1), 0, "out of reach"},
+        {"ordinary after them", v3(0, 5, 0), v3(2.3f, 5, 0), v3(2.3f, 5, 1.3f), 50, nullptr},
+    };
+    std::uint16_t id = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClothSail* s = nullptr;
+        const std::string log = start_sail(id, c.c0, c.c1, c.c2, &s);
+        EXPECT_EQ(s->parts->part_count, c.parts);
+        if (c.message == nullptr) {
+            EXPECT_EQ(log, "");
+        } else {
+            EXPECT_NE(log.find("sail " + std::to_string(id) + " (ACTOR_CLOTH_SAIL) "),
+                      std::string::npos)
+                << log;
+            EXPECT_NE(log.find(c.message), std::string::npos) << log;
+            EXPECT_EQ(cloth_desc(s)->width, 0);  // the description untouched
+        }
+        ++id;
+    }
+    EXPECT_EQ(level()->budget.sail_elements, 50u + 10 * 12 + 50);
+
+    // The level's sails together: a sail that does not fit what is left is refused, a smaller
+    // one that does is built.
+    level()->budget.sail_elements = LEVEL_SAIL_ELEMENT_MAX - 1;
+    ClothSail* s = nullptr;
+    std::string log = start_sail(40, v3(0, 5, 0), v3(2.3f, 5, 0), v3(2.3f, 5, 1.3f), &s);
+    EXPECT_EQ(s->parts->part_count, 0u);
+    EXPECT_NE(log.find("sail 40 (ACTOR_CLOTH_SAIL) needs 50 elements, but only 1 of the "
+                       "level's 480 are left; not built"),
+              std::string::npos)
+        << log;
+    log = start_sail(41, v3(0, 5, 0), v3(0.3f, 5, 0), v3(0.3f, 5, 0.3f), &s);
+    EXPECT_EQ(s->parts->part_count, 1u);
+    EXPECT_EQ(level()->budget.sail_elements, LEVEL_SAIL_ELEMENT_MAX);
+}
+
+// Ropes keep at most four segments however long; ends out of reach and ropes past the level's
+// segments are refused by name.
+TEST_F(RopeSailTest, RopesPastTheirBudgetAreRefusedAndTheLevelPlaysOn) {
+    const float huge = 3e38f;
+    struct Case {
+        const char* name;
+        Vector3 e1, e2;
+        unsigned parts;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"ordinary", v3(0, 2, 0), v3(0, 2, 1), 2, nullptr},
+        {"far apart", v3(0, 2, 0), v3(1000, 2, 0), 4, nullptr},
+        {"NaN end", v3(0, 2, 0), v3(NAN, 2, 0), 0, "out of reach"},
+        {"infinite end", v3(0, 2, 0), v3(0, -INFINITY, 0), 0, "out of reach"},
+        {"length past a float", v3(-huge, 2, 0), v3(huge, 2, 0), 0, "out of reach"},
+        {"square past a float", v3(0, 2, 0), v3(0, 2, huge), 0, "out of reach"},
+        {"ordinary after them", v3(0, 2, 0), v3(0, 2, 1), 2, nullptr},
+    };
+    std::uint16_t id = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rope* r = nullptr;
+        const std::string log = start_rope(id, c.e1, c.e2, &r);
+        EXPECT_EQ(r->parts->part_count, c.parts);
+        if (c.message == nullptr) {
+            EXPECT_EQ(log, "");
+        } else {
+            EXPECT_NE(log.find("rope " + std::to_string(id) + " (ACTOR_ROPE_SMALL_SMALL) "),
+                      std::string::npos)
+                << log;
+            EXPECT_NE(log.find(c.message), std::string::npos) << log;
+            EXPECT_EQ(rope_desc(r)->segment_count, 20);  // untouched
+        }
+        ++id;
+    }
+    EXPECT_EQ(level()->budget.rope_segments, 8u);
+
+    level()->budget.rope_segments = LEVEL_ROPE_SEGMENT_MAX - 3;
+    Rope* r = nullptr;
+    std::string log = start_rope(40, v3(0, 2, 0), v3(0, 2, 3), &r);
+    EXPECT_EQ(r->parts->part_count, 0u);
+    EXPECT_NE(log.find("rope 40 (ACTOR_ROPE_SMALL_SMALL) needs 4 segments, but only 3 of the "
+                       "level's 512 are left; not built"),
+              std::string::npos)
+        << log;
+    start_rope(41, v3(0, 2, 0), v3(0, 2, 1), &r);
+    EXPECT_EQ(r->parts->part_count, 2u);
+    EXPECT_EQ(level()->budget.rope_segments, LEVEL_ROPE_SEGMENT_MAX - 1);
 }
 
 TEST_F(RopeSailTest, EngineUpdatesAnUnbuiltRopeWithoutHarm) {

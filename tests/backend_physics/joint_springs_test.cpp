@@ -157,6 +157,45 @@ TEST_F(JointSpringTest, SpringOfNoStiffnessLeavesTheJointAsBefore) {
     EXPECT_NEAR(plain.z, gone.z, 1e-4f);
 }
 
+// A spring given to a ball joint rebuilds its constraint. Whether or not the joint is the last one
+// made, the rebuilt joint holds its body once, as a lone joint does.
+TEST_F(JointSpringTest, SpringRebuildsAJointWhereverItStands) {
+    auto hang = [](Scene* s, std::uint16_t group) {
+        Actor* bob = s->create_actor(actor_at({0.6f, -0.8f, 0}, sphere_shape(0.1f), 100.0f, group));
+        bob->set_linear_velocity({0, 0, 1.5f});
+        JointDesc d;
+        d.actor1 = bob;
+        d.axis = {0, -1, 0};
+        return s->create_joint(JointKind::spherical, d);
+    };
+    const JointSpring spring{3.0f, 0.5f, 0.0f};
+    Sdk own;
+    Scene* lone = own.create_scene(SceneDesc{});
+    lone->set_timing(STEP, 1);
+    hang(lone, 1)->set_spring(SpringAxis::swing, spring);
+    // Two bobs on one spot that do not collide.
+    scene->set_group_collision_flag(1, 2, false);
+    Joint* first = hang(scene, 1);
+    Joint* last = hang(scene, 2);
+    first->set_spring(SpringAxis::swing, spring);
+    last->set_spring(SpringAxis::swing, spring);
+    ASSERT_EQ(scene->joint_count(), 2u);
+    for (int i = 0; i < 120; ++i) {
+        lone->simulate(STEP);
+        scene->simulate(STEP);
+    }
+    const Vec3 expected = lone->joint(0)->actor(1)->global_position();
+    EXPECT_NEAR(
+        std::sqrt(expected.x * expected.x + expected.y * expected.y + expected.z * expected.z),
+        1.0f, 0.1f);  // held near its length, not fallen
+    for (Joint* j : {first, last}) {
+        const Vec3 p = j->actor(1)->global_position();
+        EXPECT_NEAR(p.x, expected.x, 1e-5f);
+        EXPECT_NEAR(p.y, expected.y, 1e-5f);
+        EXPECT_NEAR(p.z, expected.z, 1e-5f);
+    }
+}
+
 // Springs belong to ball joints; a hinge ignores them, and bad values change nothing.
 TEST_F(JointSpringTest, SpringsOnlyTakeSoundValuesOnBallJoints) {
     Actor* bar = scene->create_actor(actor_at({0.5f, 0, 0}, box_shape({0.5f, 0.05f, 0.05f}), 1.0f));

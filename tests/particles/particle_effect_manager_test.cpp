@@ -273,6 +273,32 @@ TEST_F(ParticleEffectManagerTest, AnotherDeviceTakesEveryEffectOffTheOldOne) {
     EXPECT_EQ(manager.get_effect_params(old_id, false), old_params);
 }
 
+// Live effects hold room for at most EFFECT_PARTICLE_MAX particles together; one that would
+// pass it is made without emitters, refused, and smaller ones after it still fit.
+TEST_F(ParticleEffectManagerTest, EffectsPastTheParticleBudgetAreMadeEmpty) {
+    auto big = std::make_unique<ParticleEffect>("big");
+    big->add_emitter(point_desc(100, static_cast<int>(EFFECT_PARTICLE_MAX / 2), 1.0f));
+    manager.register_template(std::move(big));
+    const int first = manager.create_effect("big", false);
+    const int second = manager.create_effect("big", false);
+    EXPECT_EQ(manager.particles_held(), EFFECT_PARTICLE_MAX);
+    const int sparks = manager.create_effect("sparks", false);
+    const int third = manager.create_effect("big", false);
+    for (int id : {first, second}) EXPECT_FALSE(manager.effect_refused(id, false));
+    for (int id : {sparks, third}) {
+        EXPECT_TRUE(manager.effect_refused(id, false));
+        EXPECT_TRUE(manager.find_effect(id, false)->systems.empty());
+        ASSERT_NE(manager.get_effect_params(id, false), nullptr);
+    }
+    EXPECT_EQ(manager.particles_held(), EFFECT_PARTICLE_MAX);
+    // Persistent effects are the library's own and are not counted.
+    EXPECT_FALSE(manager.effect_refused(manager.create_effect("sparks", true), true));
+    manager.update(0.125f);
+    manager.render();
+    manager.clear();
+    EXPECT_EQ(manager.particles_held(), 0u);
+}
+
 TEST_F(ParticleEffectManagerTest, ClearLeavesAManagerAsNew) {
     Camera camera;
     manager.set_camera(&camera);

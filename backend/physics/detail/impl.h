@@ -118,6 +118,11 @@ class World : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
     float default_max_angular_velocity = 20.0f;
+    // Bullet finds the constraint by a scan from the front of its list. A joint given a spring
+    // right after it was made is rebuilt while it is still the last one, so every joint of a sail
+    // or rope would pay a scan over all joints before it; the last one comes off at once, which
+    // leaves the list in the order Bullet's own removal would.
+    void removeConstraint(btTypedConstraint* constraint) override;
     // Runs in every step once the bodies have moved and before they are tested for sleep: the
     // scene's joint projection, which may move them back.
     std::function<void()> after_moving;
@@ -158,6 +163,9 @@ struct Scene::Impl {
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<World> world;
     std::vector<std::unique_ptr<Actor>> actors;
+    // The same actors, for the membership test every new joint makes: a scan of `actors` there
+    // made building a sail or a rope quadratic in its size.
+    std::unordered_set<const Actor*> members;
     std::vector<std::unique_ptr<Joint>> joints;
     std::vector<std::unique_ptr<Fluid>> fluids;
     std::vector<std::unique_ptr<SpringDamper>> spring_dampers;

@@ -1,0 +1,13 @@
+#pragma once
+// What a level's objects have taken so far of the budgets on things whose
+// number the level's values decide (the actors hold the budgets themselves).
+// One per level, so the next level starts from nothing.
+
+#include <cstdint>
+#include <string>
+
+struct LevelBudget {
+    std::string file;  // the level file, for the messages that name what was refused in it
+    std::uint32_t sail_elements = 0;
+    std::uint32_t rope_segments = 0;
+};
