@@ -14,34 +14,12 @@
 #include <string>
 
 #include "kernel/xml.h"
+#include "tests/kernel/xml_tree_depth.h"
 
 namespace {
 
 // Small enough that the parser's own recursion stays far inside the stack.
 constexpr std::size_t LARGEST_INPUT = 4096;
-
-// Depth of the element tree, walked through parent and sibling links so that
-// measuring it cannot overflow the stack either.
-int tree_depth(const TiXmlDocument& doc) {
-    int deepest = 0;
-    int depth = 1;
-    const TiXmlNode* node = doc.FirstChild();
-    while (node != nullptr) {
-        if (node->ToElement() != nullptr && depth > deepest) deepest = depth;
-        if (node->FirstChild() != nullptr) {
-            node = node->FirstChild();
-            ++depth;
-            continue;
-        }
-        while (node != nullptr && node->NextSibling() == nullptr) {
-            node = node->Parent();
-            --depth;
-            if (node == &doc) node = nullptr;
-        }
-        if (node != nullptr) node = node->NextSibling();
-    }
-    return deepest;
-}
 
 [[noreturn]] void disagree(const char* what, int walked, int built) {
     std::fprintf(stderr, "%s: the walk found depth %d, the parser built %d\n", what, walked, built);
@@ -63,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string copy(text, size);
     TiXmlDocument doc;
     doc.Parse(copy.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
-    const int built = tree_depth(doc);
+    const int built = xml_tree_depth(doc);
 
     if (walked < built) disagree("nesting hidden from the walk", walked, built);
     if (accepted && built > XML_MAX_DEPTH) disagree("guard passed a deep tree", walked, built);
