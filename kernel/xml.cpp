@@ -13,22 +13,7 @@
 
 #include "kernel/data_file.h"
 #include "kernel/log.h"
-
-namespace {
-
-// Position after the first occurrence of `end` at or after `from`; `size`
-// when there is none.
-std::size_t skip_past(const char* text, std::size_t size, std::size_t from, std::string_view end) {
-    std::string_view view(text, size);
-    std::size_t at = view.find(end, from);
-    return at == std::string_view::npos ? size : at + end.size();
-}
-
-bool starts_with_at(const char* text, std::size_t size, std::size_t at, std::string_view what) {
-    return at + what.size() <= size && std::memcmp(text + at, what.data(), what.size()) == 0;
-}
-
-}  // namespace
+#include "kernel/xml_walk.h"
 
 bool is_valid_utf8(const char* text, std::size_t size) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
@@ -55,50 +40,7 @@ bool is_valid_utf8(const char* text, std::size_t size) {
 }
 
 int xml_nesting_depth(const char* text, std::size_t size, int stop_at) {
-    int depth = 0;
-    int deepest = 0;
-    std::size_t i = 0;
-    while (i < size) {
-        if (text[i] != '<') {
-            ++i;
-            continue;
-        }
-        if (starts_with_at(text, size, i, "<!--")) {
-            i = skip_past(text, size, i + 4, "-->");
-        } else if (starts_with_at(text, size, i, "<![CDATA[")) {
-            i = skip_past(text, size, i + 9, "]]>");
-        } else if (starts_with_at(text, size, i, "<?")) {
-            i = skip_past(text, size, i + 2, "?>");
-        } else if (starts_with_at(text, size, i, "<!")) {
-            i = skip_past(text, size, i + 2, ">");
-        } else if (starts_with_at(text, size, i, "</")) {
-            if (depth > 0) --depth;
-            i = skip_past(text, size, i + 2, ">");
-        } else {
-            // A start tag: find its end outside quoted attribute values.
-            char quote = 0;
-            std::size_t j = i + 1;
-            bool self_closing = false;
-            for (; j < size; ++j) {
-                char c = text[j];
-                if (quote != 0) {
-                    if (c == quote) quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '>') {
-                    self_closing = text[j - 1] == '/';
-                    break;
-                }
-            }
-            if (!self_closing) {
-                ++depth;
-                if (depth > deepest) deepest = depth;
-                if (deepest >= stop_at) return deepest;
-            }
-            i = j + 1;
-        }
-    }
-    return deepest;
+    return xml_shape(text, size, stop_at, INT_MAX).depth;
 }
 
 bool check_xml_text(const char* text, std::size_t size, std::string* reason) {
@@ -110,8 +52,9 @@ bool check_xml_text(const char* text, std::size_t size, std::string* reason) {
     if (text == nullptr || size == 0) return refuse("empty file");
     if (size > XML_FILE_MAX_BYTES) return refuse("file too large");
     if (std::memchr(text, 0, size) != nullptr) return refuse("not a text file");
-    if (xml_nesting_depth(text, size, XML_MAX_DEPTH + 1) > XML_MAX_DEPTH)
-        return refuse("elements nested too deep");
+    const XmlShape shape = xml_shape(text, size, XML_MAX_DEPTH + 1, XML_MAX_ATTRIBUTES + 1);
+    if (shape.depth > XML_MAX_DEPTH) return refuse("elements nested too deep");
+    if (shape.attributes > XML_MAX_ATTRIBUTES) return refuse("too many attributes");
     // The parser trusts the length that a UTF-8 lead byte announces and can
     // step over the end of the text on a cut or stray sequence.
     if (!is_valid_utf8(text, size)) return refuse("not UTF-8 text");

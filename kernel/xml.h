@@ -10,23 +10,28 @@ class TiXmlDocument;
 class TiXmlElement;
 
 // Bounds on XML text before the parser sees it: the parser recurses once per
-// nested element and trusts UTF-8 lead bytes, so hostile text could exhaust
-// the stack or read past the buffer. Larger files are not game data; the
-// game's trees are a handful of elements deep.
+// nested element, looks up every earlier attribute of an element before it
+// adds the next one (time grows with the square of their count) and trusts
+// UTF-8 lead bytes, so hostile text could exhaust the stack, stall the game
+// or read past the buffer. Larger files are not game data; the game's trees
+// are a handful of elements deep, with a few attributes each.
 constexpr std::size_t XML_FILE_MAX_BYTES = 8u * 1024u * 1024u;
 constexpr int XML_MAX_DEPTH = 64;
+constexpr int XML_MAX_ATTRIBUTES = 256;
 
-// Deepest element nesting of the text (start tags not yet closed); a rough
-// count that never undercounts well-formed text.
+// Depth of the element tree the parser builds from the text (an element at
+// the top counts 1), found by walking the text the way the parser reads it;
+// counting stops once it reaches `stop_at`.
 int xml_nesting_depth(const char* text, std::size_t size, int stop_at);
 
 // True when every byte sequence of the text is complete, well-formed UTF-8.
 bool is_valid_utf8(const char* text, std::size_t size);
 
 // The one guard every XML text passes before the parser sees it: false,
-// with the reason, for an empty text, one larger or nested deeper than the
-// bounds above, one holding a zero byte (no text file; the parser would stop
-// there silently) or one that is not UTF-8.
+// with the reason, for an empty text, one larger, nested deeper or with more
+// attributes on an element than the bounds above, one holding a zero byte
+// (no text file; the parser would stop there silently) or one that is not
+// UTF-8.
 bool check_xml_text(const char* text, std::size_t size, std::string* reason);
 
 // Parses the named data file into `doc` (from the archive or the loose

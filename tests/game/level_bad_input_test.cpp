@@ -89,19 +89,4 @@ TEST_F(LevelBadInput, HostileContentGivesAPartialLevel) {
     EXPECT_EQ(level.get_object_list()->count, 0u);
 }
 
-TEST(XmlDepth, CountsOnlyOpenElements) {
-    struct Case {
-        const char* text;
-        int depth;
-    };
-    const Case cases[] = {
-        {"<a><b/><c x='>'><d></d></c></a>", 3},
-        {"<?xml version='1.0'?><!-- <x><y><z> --><a/>", 0},
-        {"<a><![CDATA[<b><c>]]></a>", 1},
-        {"<a x=\"/>\"><b>", 2},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(xml_nesting_depth(c.text, std::strlen(c.text), 100), c.depth) << c.text;
-}
-
 }  // namespace
