@@ -302,6 +302,8 @@ DEPTH_HIDERS = [
     ("</h>", "</h>"),
     ("<?x '?>'>", "<?x '?>'>"),
     ('<!x ">">', '<!x ">">'),
+    ("<h a='&#'>;'/>", "<h a='&#'>;'/>"),
+    ("<!-- unterminated", "<!--"),
 ]
 DEEP = "<a>" * 200000
 
@@ -484,6 +486,9 @@ def cases(plain):
                       entry(name, after_prolog(hider + DEEP))))
     # Levels whose numbers ask for unbounded work.
     c += [
+        ("level: an object of 100000 attributes",
+         entry(LEVEL_LVL, level_objects('<object mesh="post.x" id="40000" %s/>\n' % " ".join(
+             "a%d=\"1\"" % i for i in range(100000))))),
         ("level: sail 60 x 60", entry(LEVEL_LVL, fitpoint_position(57, pos_x=48.8))),
         ("level: sail 60 x 60 (both edges)",
          entry(LEVEL_LVL, lambda b: fitpoint_position(58, pos_x=48.8, pos_y=-57.4)(
