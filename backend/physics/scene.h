@@ -31,14 +31,15 @@ public:
 };
 
 // Budgets on what bodies that overlap may take, so that bodies piled on one spot cannot take
-// memory without bound. A pair is two bodies whose bounds overlap (Bullet keeps about 40 bytes and
-// an algorithm for each); a manifold is the contact cache of two touching shapes (about 1 KB,
-// and two compound crates on one spot touch with hundreds of shape pairs).
+// memory without bound. A pair is two bodies whose bounds overlap: Bullet keeps 40 bytes and an
+// algorithm of up to a few hundred for each. A manifold is the contact cache of two touching
+// shapes, 880 bytes; two compound crates on one spot touch with hundreds of shape pairs.
 //
-// Level 5, with about 200 loose bodies at rest on their boards, holds some 700 pairs and 1,400
-// manifolds; these figures leave twenty times that, at under 2 MB of pairs and 40 MB of manifolds.
-// Beyond them new pairs are not made, and new pairs of shapes make no contact: the bodies pass
-// through each other rather than the program running out of memory.
+// Level 5 in play holds at most some 40 pairs and 100 manifolds for its 69 loose bodies. The
+// budgets give each of the 2,048 loose bodies a level may hold 8 pairs and 16 manifolds, at about
+// 4 MB of pairs and 29 MB of manifolds. Beyond them new pairs are not made, and shapes that come
+// to touch make no contact: the bodies pass through each other rather than the program running
+// out of memory.
 constexpr std::uint32_t MAX_OVERLAPPING_PAIRS = 16384;
 constexpr std::uint32_t MAX_CONTACT_MANIFOLDS = 32768;
 
