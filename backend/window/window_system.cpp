@@ -293,6 +293,24 @@ void install_quit_signals() {
 
 bool quit_signalled() { return g_quit_signal != 0; }
 
+bool quit_pending() {
+    if (g_quit_signal != 0) return true;
+    if (!g_video_started) return false;
+    // Looking costs a pump of the window system's queue; a work loop may ask once per item.
+    constexpr Uint32 LOOK_INTERVAL_MS = 50;
+    static Uint32 last_look = 0;
+    static bool seen = false;
+    const Uint32 now = SDL_GetTicks();
+    if (last_look != 0 && now - last_look < LOOK_INTERVAL_MS) return seen;
+    last_look = now == 0 ? 1 : now;
+    SDL_PumpEvents();
+    seen = SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
+    SDL_Event peeked[32];
+    const int count = SDL_PeepEvents(peeked, 32, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    for (int i = 0; i < count && !seen; ++i) seen = peeked[i].window.event == SDL_WINDOWEVENT_CLOSE;
+    return seen;
+}
+
 bool interactive() { return display_reachable(); }
 
 void message_box_quiet(const char* caption, const char* text) {

@@ -1,5 +1,6 @@
 #include "actor_kit.h"
 #include "engine_fixture.h"
+#include "platform/platform_interface.h"
 #include "recording_target.h"
 #include "scene/level_base.h"
 #include "scene/messages.h"
@@ -262,6 +263,45 @@ TEST_F(ObjectListBuild, AddStopsAtCapacity) {
     for (int i = 0; i < 512; ++i) EXPECT_EQ(list.add(&extra), static_cast<std::uint32_t>(i + 1));
     EXPECT_EQ(list.add(&extra), 512u);
     EXPECT_EQ(list.objects[512], nullptr);
+}
+
+// Says a close is waiting once it has been asked `calm` times.
+class ClosingPlatform : public PlatformInterface {
+public:
+    explicit ClosingPlatform(int calm) : calm(calm) {}
+    bool quit_pending() override { return asked++ >= calm; }
+    int calm;
+    int asked = 0;
+};
+
+TEST_F(ObjectListBuild, ACloseDuringTheBuildStopsItAndEndsTheRun) {
+    register_actor(40, "ACTOR_A");
+    repository->add_bool("Engine - Running", true);
+    struct Row {
+        const char* name;
+        int calm;  // objects built before the close
+        std::uint32_t built;
+    } rows[] = {{"closed before the first object", 0, 0},
+                {"closed part way", 3, 3},
+                {"not closed", 1000, 10}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        core = std::make_unique<CoreInterface>();
+        g_core = core.get();
+        ClosingPlatform platform(r.calm);
+        g_platform = &platform;
+        repository->set_bool("Engine - Running", true);
+        std::vector<ObjectSetup*> children;
+        for (int i = 0; i < 10; ++i) children.push_back(node("ACTOR_A"));
+        ObjectList list;
+        EXPECT_EQ(list.build(node("", children)), RESULT_OK);
+        EXPECT_EQ(list.count, r.built);
+        EXPECT_EQ(list.objects[r.built], nullptr);
+        bool running = false;
+        repository->get_bool("Engine - Running", &running);
+        EXPECT_EQ(running, r.built == 10);
+        g_platform = nullptr;
+    }
 }
 
 TEST_F(ObjectListBuild, ManySiblingsDoNotDeepenTheWalk) {
