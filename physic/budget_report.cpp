@@ -1,42 +1,23 @@
 #include "backend/physics/actor.h"
-#include "kernel/core_interface.h"
 #include "kernel/interfaces.h"
 #include "kernel/log.h"
-#include "physic/physic_desc.h"
 #include "physic/physic_interface.h"
-#include "physic/physic_object.h"
-#include "scene/engine_object.h"
-#include "scene/object_list.h"
-#include "scene/object_parts.h"
+#include "physic/physic_resource_factory.h"
 #include "scene/object_setup.h"
 
 namespace {
 
-bool holds(PhysicBody* body, const physics::Actor* actor) {
-    return body && (body->primary_actor == actor || body->secondary_actor == actor);
-}
-
-// The level object whose body the actor is, as its set-up names it; "a released body" when no
-// listed object holds it.
+// The level object whose body the actor is, as its set-up names it, and where the body is.
 std::string describe(const physics::Actor* actor) {
-    ObjectList* list = g_core ? g_core->get_object_list() : nullptr;
-    if (!actor || !list) return "a released body";
-    for (std::uint32_t i = 0; i < list->count && i < list->objects.size(); ++i) {
-        EngineObject* object = list->objects[i];
-        ObjectParts* parts = object ? object->parts : nullptr;
-        if (!parts || !parts->physic) continue;
-        for (std::uint32_t part = 0; part < parts->part_count; ++part) {
-            if (!holds(parts->physic->get_body(part), actor)) continue;
-            const ObjectSetup* setup = parts->get_setup(part);
-            const physics::Vec3 p = actor->global_position();
-            return format_text(
-                "%s \"%s\" (id %u) at (%.1f, %.1f, %.1f)", setup ? setup->type_name.c_str() : "?",
-                setup ? setup->mesh_file.c_str() : "?",
-                setup ? static_cast<unsigned>(setup->object_id) : 0u, static_cast<double>(p.x),
-                static_cast<double>(p.y), static_cast<double>(p.z));
-        }
-    }
-    return "a body of no level object";
+    if (!actor) return "a released body";
+    const ObjectSetup* setup = g_physic && g_physic->resource_factory
+                                   ? g_physic->resource_factory->setup_of(actor)
+                                   : nullptr;
+    const physics::Vec3 p = actor->global_position();
+    return format_text(
+        "%s \"%s\" (id %u) at (%.1f, %.1f, %.1f)", setup ? setup->type_name.c_str() : "a body",
+        setup ? setup->mesh_file.c_str() : "", setup ? static_cast<unsigned>(setup->object_id) : 0u,
+        static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z));
 }
 
 }  // namespace

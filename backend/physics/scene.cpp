@@ -372,6 +372,8 @@ Actor* Scene::create_actor(const ActorDesc& desc) {
         if (flags) actor->raise_body_flag(flags);
     }
     impl->actors.push_back(std::move(actor));
+    // A body made on a crowded spot may have met the pair budget, also while nothing steps.
+    impl->report_budgets();
     return impl->actors.back().get();
 }
 

@@ -49,8 +49,8 @@ enum class Budget { pairs, manifolds };
 class BudgetSink {
 public:
     virtual ~BudgetSink() = default;
-    // Once per scene and budget, after the step that follows the refusal. a and b are the first
-    // pair turned away; null for an actor released since.
+    // Once per scene and budget, after the step or the actor creation in which it first turned a
+    // pair away. a and b are that pair; null for an actor released since.
     virtual void on_budget_reached(Budget budget, std::uint32_t limit, Actor* a, Actor* b) = 0;
 };
 
