@@ -1,6 +1,6 @@
 #include "actor_kit.h"
+#include "closing_platform.h"
 #include "engine_fixture.h"
-#include "platform/platform_interface.h"
 #include "recording_target.h"
 #include "scene/level_base.h"
 #include "scene/messages.h"
@@ -12,6 +12,7 @@ namespace {
 
 using fakes::ActorKit;
 using fakes::calls;
+using fakes::ClosingPlatform;
 using fakes::EngineFixture;
 using fakes::FakePhysicObject;
 using fakes::RecordingActor;
@@ -264,15 +265,6 @@ TEST_F(ObjectListBuild, AddStopsAtCapacity) {
     EXPECT_EQ(list.add(&extra), 512u);
     EXPECT_EQ(list.objects[512], nullptr);
 }
-
-// Says a close is waiting once it has been asked `calm` times.
-class ClosingPlatform : public PlatformInterface {
-public:
-    explicit ClosingPlatform(int calm) : calm(calm) {}
-    bool quit_pending() override { return asked++ >= calm; }
-    int calm;
-    int asked = 0;
-};
 
 TEST_F(ObjectListBuild, ACloseDuringTheBuildStopsItAndEndsTheRun) {
     register_actor(40, "ACTOR_A");
