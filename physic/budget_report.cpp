@@ -14,10 +14,12 @@ std::string describe(const physics::Actor* actor) {
                                    ? g_physic->resource_factory->setup_of(actor)
                                    : nullptr;
     const physics::Vec3 p = actor->global_position();
-    return format_text(
-        "%s \"%s\" (id %u) at (%.1f, %.1f, %.1f)", setup ? setup->type_name.c_str() : "a body",
-        setup ? setup->mesh_file.c_str() : "", setup ? static_cast<unsigned>(setup->object_id) : 0u,
-        static_cast<double>(p.x), static_cast<double>(p.y), static_cast<double>(p.z));
+    const std::string where = format_text("at (%.1f, %.1f, %.1f)", static_cast<double>(p.x),
+                                          static_cast<double>(p.y), static_cast<double>(p.z));
+    if (!setup) return "a body " + where;
+    return format_text("%s \"%s\" (id %u) ", setup->type_name.c_str(), setup->mesh_file.c_str(),
+                       static_cast<unsigned>(setup->object_id)) +
+           where;
 }
 
 }  // namespace
