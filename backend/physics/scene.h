@@ -36,12 +36,13 @@ public:
 // shapes, 880 bytes; two compound crates on one spot touch with hundreds of shape pairs.
 //
 // Level 5 in play holds at most some 40 pairs and 100 manifolds for its 69 loose bodies. The
-// budgets give each of the 2,048 loose bodies a level may hold 8 pairs and 16 manifolds, at about
-// 4 MB of pairs and 29 MB of manifolds. Beyond them new pairs are not made, and shapes that come
-// to touch make no contact: the bodies pass through each other rather than the program running
-// out of memory.
+// budgets give each of the 2,048 loose bodies a level may hold 8 pairs and 8 manifolds, about
+// 4 MB of pairs with their algorithms and 14 MB of manifolds; a pile of that many crates still
+// steps, slowly, since the solver's work follows the manifolds. Beyond them new pairs are not
+// made, and shapes that come to touch make no contact: the bodies pass through each other rather
+// than the program running out of memory.
 constexpr std::uint32_t MAX_OVERLAPPING_PAIRS = 16384;
-constexpr std::uint32_t MAX_CONTACT_MANIFOLDS = 32768;
+constexpr std::uint32_t MAX_CONTACT_MANIFOLDS = 16384;
 
 enum class Budget { pairs, manifolds };
 

@@ -30,7 +30,8 @@ constexpr std::size_t LEVEL_MAX_OBJECT_ELEMENTS = 20000;
 // Loose (dynamic) bodies a level may hold; those beyond are not built. Each costs its shapes,
 // its parts and its share of every step, and bodies piled on one spot cost pairs and contacts
 // with each other up to the physics scene's budgets, which are set per loose body of this
-// figure. Level 5 has 69; thirty times that still loads in seconds and steps in time.
+// figure. Level 5 has 69; thirty times that piled on one spot leave the game at some 300 MB, at
+// up to a fifth of a second a physics step.
 constexpr std::size_t LEVEL_MAX_LOOSE_BODIES = 2048;
 
 class LevelLoader {

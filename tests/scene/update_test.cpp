@@ -269,13 +269,15 @@ TEST_F(ObjectListBuild, AddStopsAtCapacity) {
 TEST_F(ObjectListBuild, ACloseDuringTheBuildStopsItAndEndsTheRun) {
     register_actor(40, "ACTOR_A");
     repository->add_bool("Engine - Running", true);
+    // Building an object may look more than once (its loads look too); a close part way keeps
+    // the objects made before it and makes no more.
     struct Row {
         const char* name;
-        int calm;  // objects built before the close
-        std::uint32_t built;
-    } rows[] = {{"closed before the first object", 0, 0},
-                {"closed part way", 3, 3},
-                {"not closed", 1000, 10}};
+        int calm;  // looks before the close
+        std::uint32_t least, most;
+    } rows[] = {{"closed before the first object", 0, 0, 0},
+                {"closed part way", 3, 1, 3},
+                {"not closed", 1000, 10, 10}};
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         core = std::make_unique<CoreInterface>();
@@ -287,11 +289,12 @@ TEST_F(ObjectListBuild, ACloseDuringTheBuildStopsItAndEndsTheRun) {
         for (int i = 0; i < 10; ++i) children.push_back(node("ACTOR_A"));
         ObjectList list;
         EXPECT_EQ(list.build(node("", children)), RESULT_OK);
-        EXPECT_EQ(list.count, r.built);
-        EXPECT_EQ(list.objects[r.built], nullptr);
+        EXPECT_GE(list.count, r.least);
+        EXPECT_LE(list.count, r.most);
+        EXPECT_EQ(list.objects[list.count], nullptr);
         bool running = false;
         repository->get_bool("Engine - Running", &running);
-        EXPECT_EQ(running, r.built == 10);
+        EXPECT_EQ(running, list.count == 10);
         g_platform = nullptr;
     }
 }
