@@ -1,9 +1,10 @@
 // The SDL-backed window layer under the off-screen driver: hidden windows,
 // the event pump's close requests, the clock and the message-box policy.
 
-#include <gtest/gtest.h>
+#include "backend/window/window_system.h"
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -11,7 +12,6 @@
 #include <string>
 
 #include "backend/window/sdl_video.h"
-#include "backend/window/window_system.h"
 
 namespace {
 
@@ -46,14 +46,18 @@ TEST_F(WindowSystemTest, QuitEventsAndSignalsBecomeOneClose) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
+    // Long work between two polls sees the close, and leaves it for the poll.
+    EXPECT_TRUE(window::quit_pending());
     auto events = window::poll_events();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].kind, window::EventKind::close);
     EXPECT_TRUE(window::poll_events().empty());
+    EXPECT_FALSE(window::quit_pending());
 
     window::install_quit_signals();
     std::raise(SIGTERM);  // caught: the test process goes on
     EXPECT_TRUE(window::quit_signalled());
+    EXPECT_TRUE(window::quit_pending());
     events = window::poll_events();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].kind, window::EventKind::close);
