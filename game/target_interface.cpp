@@ -6,6 +6,7 @@
 #include "game/level/level.h"
 #include "game/looping_machine_sound.h"
 #include "game/player.h"
+#include "kernel/core_interface.h"
 #include "kernel/interfaces.h"
 #include "kernel/log.h"
 #include "kernel/repository.h"
@@ -118,6 +119,8 @@ std::uint32_t TargetInterface::load_level(std::int32_t level_number) {
 
     level = new Level();
     level->load(path);
+    // Closed during the load: the ball, the sounds and the start would only be torn down again.
+    if (g_core != nullptr && g_core->quit_requested()) return RESULT_OK;
     if (!level->has_finish_point())
         morvel::trace::error("%s.lvl: the level has no finish point", path.c_str());
 

@@ -161,6 +161,14 @@ void CoreInterface::pump_messages() {
     }
 }
 
+bool CoreInterface::quit_requested() {
+    if (quitting) return true;
+    if (g_platform == nullptr || !g_platform->quit_pending()) return false;
+    quitting = true;
+    if (g_repository != nullptr) g_repository->set_bool("Engine - Running", false);
+    return true;
+}
+
 void CoreInterface::read_running_flag() {
     bool value = true;
     if (g_repository != nullptr) g_repository->get_bool("Engine - Running", &value);

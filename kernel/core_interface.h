@@ -56,11 +56,15 @@ public:
     FrameTimer* get_timer() const { return timer.get(); }
     ServerSetup* get_server_setup() const { return server_setup.get(); }
     bool is_running() const { return running; }
+    // True once the program was asked to close, also in the middle of a frame: long work (a level
+    // load, the physics steps of a frame) stops early, and the loop ends after this frame.
+    bool quit_requested();
     ObjectList* get_object_list() const;
 
 private:
     bool running = false;
     bool first_run = true;
+    bool quitting = false;
     std::unique_ptr<ServerSetup> server_setup;
     // Owned here so it goes with the core; the GameInterface only reads it
     // through the Repository while the core lives.

@@ -118,15 +118,19 @@ bool GameInterface::frame(float dt) {
     auto remaining = static_cast<std::uint16_t>(row.substeps);
     bool first = timer != nullptr && timer->new_frame;
     const bool paused = pause != nullptr && *pause;
+    // A close asked for during the frame (a long level load, long steps) ends it here.
+    auto quitting = [] { return g_core != nullptr && g_core->quit_requested(); };
     if (g_physic != nullptr) {
-        while (!(paused && !step) && remaining != 0) {
+        while (!(paused && !step) && remaining != 0 && !quitting()) {
             --remaining;
             g_physic->update(row.substep_time, first, remaining);
             first = false;
         }
     }
-
-    if (g_render != nullptr) g_render->render(dt);
+    if (quitting())
+        running = false;
+    else if (g_render != nullptr)
+        g_render->render(dt);
     update_listener();
     if (g_sound != nullptr) g_sound->update();
     if (g_target != nullptr) g_target->end_frame();

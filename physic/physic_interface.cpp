@@ -107,6 +107,7 @@ std::uint32_t PhysicInterface::create_scene(physics::Scene** out, const Vector3*
     desc.max_iterations = 8;
     physics::Scene* scene = sdk->create_scene(desc);
     scene->set_contact_report(contact_report.get());
+    scene->set_budget_report(&budget_report);
     for (std::uint32_t a = 0; a < PHYSIC_GROUP_COUNT; ++a)
         for (std::uint32_t b = 0; b < PHYSIC_GROUP_COUNT; ++b) {
             scene->set_actor_group_pair_flags(

@@ -42,6 +42,14 @@ public:
     std::vector<ContactListener*> listeners;  // not owned
 };
 
+// Logs, once per scene and budget, that bodies piled together reached a budget of the physics
+// scene, naming the level objects of the first pair turned away.
+class BudgetReport : public physics::BudgetSink {
+public:
+    void on_budget_reached(physics::Budget budget, std::uint32_t limit, physics::Actor* a,
+                           physics::Actor* b) override;
+};
+
 // The physics module: two scenes split by height, of which only the one holding the player ball
 // is stepped; materials, collision groups and contact reports; the builder of physic parts.
 class PhysicInterface : public ModuleInterface {
@@ -72,6 +80,7 @@ public:
     physics::Scene* lower_scene = nullptr;
     void* surface_builder = nullptr;
     std::unique_ptr<ContactReport> contact_report;
+    BudgetReport budget_report;
     bool* debug_flag = nullptr;
     std::unique_ptr<DebugLineList> debug_lines;
     std::unique_ptr<PhysicResourceFactory> resource_factory;

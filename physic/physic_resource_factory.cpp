@@ -108,6 +108,20 @@ void PhysicResourceFactory::release_parts(ObjectParts* parts) {
     parts->physic = nullptr;
 }
 
+const ObjectSetup* PhysicResourceFactory::setup_of(const physics::Actor* actor) const {
+    if (!actor) return nullptr;
+    for (const auto& object : objects) {
+        const auto* impl = dynamic_cast<const PhysicObjectImpl*>(object.get());
+        if (!impl || !impl->owner) continue;
+        for (std::size_t part = 0; part < impl->bodies.size(); ++part) {
+            const PhysicBody* body = impl->bodies[part];
+            if (body && (body->primary_actor == actor || body->secondary_actor == actor))
+                return impl->owner->get_setup(static_cast<std::uint32_t>(part));
+        }
+    }
+    return nullptr;
+}
+
 std::uint32_t PhysicResourceFactory::build_collision_shapes(PhysicActorDesc* desc, MeshPart* mesh,
                                                             std::uint32_t model_index) {
     if (!desc || !mesh) return RESULT_OK;

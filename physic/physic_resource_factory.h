@@ -51,6 +51,8 @@ public:
     // What the factory holds now: the physic objects and bodies not yet given back.
     std::size_t object_count() const { return objects.size(); }
     std::size_t body_count() const { return bodies.size(); }
+    // The set-up of the object part whose body the actor is; null when no physic object holds it.
+    const ObjectSetup* setup_of(const physics::Actor* actor) const;
 
     std::uint32_t create_fluid_body(PhysicFluidDesc* desc, PhysicFluidBody* body);
 

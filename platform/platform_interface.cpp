@@ -362,6 +362,8 @@ PlatformMessage PlatformInterface::pump_messages() {
     return message;
 }
 
+bool PlatformInterface::quit_pending() { return window::quit_pending(); }
+
 std::uint32_t PlatformInterface::get_time_ms() { return window::ticks_ms(); }
 
 void PlatformInterface::sleep_ms(std::uint32_t ms) { window::delay_ms(ms); }

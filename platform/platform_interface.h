@@ -101,6 +101,8 @@ public:
     virtual bool is_key_released(std::uint8_t key);
     virtual void* load_module(const char* file);
     virtual PlatformMessage pump_messages();
+    // Whether a close (window or signal) waits for the next pump: for long work between pumps.
+    virtual bool quit_pending();
     virtual std::uint32_t get_time_ms();
     virtual void sleep_ms(std::uint32_t ms);
     virtual void show_cursor(bool visible);

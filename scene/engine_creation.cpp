@@ -1,6 +1,7 @@
 // Creating objects, cameras and controllers by type, and building an object's
 // parts from its set-up through the render and physics builders.
 
+#include "kernel/core_interface.h"
 #include "kernel/interfaces.h"
 #include "kernel/kernel.h"
 #include "kernel/repository.h"
@@ -100,9 +101,11 @@ std::uint32_t EngineInterface::load_cached(std::map<std::string, Record*>& cache
         record = made.get();
         owned_records.push_back(std::move(made));
     }
-    // A failed load keeps the record with no uses, so the next request tries again.
+    // A failed load keeps the record with no uses, so the next request tries again. Once the
+    // program is closing nothing more is loaded: the rest of a long level load is done at once.
     if (record->use_count == 0) {
-        if (render_factory == nullptr || (render_factory->*load)(record) != RESULT_OK)
+        if (render_factory == nullptr || (g_core != nullptr && g_core->quit_requested()) ||
+            (render_factory->*load)(record) != RESULT_OK)
             return RESULT_FAIL;
     }
     ++record->use_count;

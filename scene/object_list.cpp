@@ -1,6 +1,8 @@
 #include "scene/object_list.h"
 
+#include "kernel/core_interface.h"
 #include "kernel/interfaces.h"
+#include "kernel/log.h"
 #include "kernel/results.h"
 #include "scene/actor.h"
 #include "scene/engine_interface.h"
@@ -35,6 +37,12 @@ void ObjectList::build_objects(ObjectSetup* top) {
         pending.pop_back();
         for (ObjectSetup* child : parent->children) {
             if (child == nullptr) continue;
+            // Building a large level takes long; a close asked for meanwhile keeps what was
+            // built, which the program then tears down as it ends.
+            if (g_core != nullptr && g_core->quit_requested()) {
+                log_message("level load stopped after %u objects: the program is closing", count);
+                return;
+            }
             // Childless set-ups below the top level are parts of their parent's object.
             if (parent != root && child->children.empty()) continue;
             EngineObject* object = nullptr;

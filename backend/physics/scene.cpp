@@ -217,8 +217,7 @@ Scene::~Scene() {
     for (auto& j : impl->joints)
         if (j->impl->attached) impl->world->removeConstraint(j->impl->constraint.get());
     impl->joints.clear();
-    for (auto& a : impl->actors) impl->world->removeRigidBody(a->impl->body.get());
-    impl->actors.clear();
+    impl->tear_down();
 }
 
 Sdk& Scene::sdk() const { return *impl->sdk; }
@@ -233,6 +232,7 @@ void Scene::set_timing(float step, std::uint32_t max_iterations) {
 float Scene::step_length() const { return impl->step; }
 
 void Scene::simulate(float dt) {
+    impl->leave_world();
     if (dt > 0 && std::isfinite(dt)) {
         impl->accumulator += dt;
         std::uint32_t steps = 0;
@@ -252,6 +252,7 @@ void Scene::simulate(float dt) {
         impl->accumulator = std::min(impl->accumulator, impl->step);
     }
     impl->world->clearForces();
+    impl->report_budgets();
 }
 
 void Scene::set_gravity(const Vec3& g) {
@@ -295,7 +296,19 @@ std::uint32_t Scene::actor_group_pair_flags(std::uint32_t a, std::uint32_t b) co
 
 void Scene::set_contact_report(ContactSink* sink) { impl->sink = sink; }
 
+void Scene::set_budget_report(BudgetSink* sink) { impl->budget_sink = sink; }
+
+std::uint32_t Scene::pair_count() const {
+    return static_cast<std::uint32_t>(impl->pair_cache->getNumOverlappingPairs());
+}
+
+std::uint32_t Scene::manifold_count() const {
+    return static_cast<std::uint32_t>(impl->dispatcher->getNumManifolds());
+}
+
 Actor* Scene::create_actor(const ActorDesc& desc) {
+    // A level that follows another takes no pair with the bodies that the old one left.
+    impl->leave_world();
     if (desc.shapes.empty()) return nullptr;
     const bool dynamic = desc.body.has_value() && desc.density > 0;
     for (float e : desc.pose.r)
@@ -370,6 +383,8 @@ Actor* Scene::create_actor(const ActorDesc& desc) {
     }
     impl->members.insert(actor.get());
     impl->actors.push_back(std::move(actor));
+    // A body made on a crowded spot may have met the pair budget, also while nothing steps.
+    impl->report_budgets();
     return impl->actors.back().get();
 }
 
@@ -392,10 +407,14 @@ void Scene::release_actor(Actor* actor) {
             e->impl->attached = false;
         }
     std::erase(impl->kept_awake, actor);
-    impl->remove_body(*actor);
     impl->members.erase(actor);
     const std::uint64_t id = actor->id();
     std::erase_if(impl->touching, [id](const auto& p) { return p.first == id || p.second == id; });
+    btRigidBody& body = *actor->impl->body;
+    // Nothing may reach the actor through its body any more; the body itself waits.
+    body.setUserPointer(nullptr);
+    if (btBroadphaseProxy* proxy = body.getBroadphaseHandle()) impl->pair_cache->leave(proxy);
+    impl->leaving.push_back(std::move(*it));
     impl->actors.erase(it);
 }
 
@@ -445,6 +464,7 @@ void Scene::Impl::keep_awake(float step) {
 }
 
 void Scene::debug_render(DebugSink& sink) {
+    impl->leave_world();
     LineCollector collector(sink);
     impl->world->setDebugDrawer(&collector);
     impl->world->debugDrawWorld();
@@ -459,6 +479,38 @@ void Scene::Impl::add_body(Actor& actor) {
 }
 
 void Scene::Impl::remove_body(Actor& actor) { world->removeRigidBody(actor.impl->body.get()); }
+
+void Scene::Impl::leave_world() {
+    if (leaving.empty()) return;
+    pair_cache->drop_leaving_pairs(dispatcher.get());
+    for (auto& actor : leaving) remove_body(*actor);
+    pair_cache->forget_leaving();
+    leaving.clear();
+}
+
+void Scene::Impl::tear_down() {
+    pair_cache->drop_all_pairs(dispatcher.get());
+    // Bullet's world lets each of its bodies go as it is destroyed, now without a walk over the
+    // pairs for each; removing them one by one first would search its body list for each.
+    world.reset();
+    actors.clear();
+    leaving.clear();
+}
+
+void Scene::Impl::report_budgets() {
+    auto report = [this](Refusal& refused, Budget budget, std::uint32_t limit) {
+        if (refused.count == 0 || refused.reported) return;
+        refused.reported = true;
+        if (!budget_sink) return;
+        Actor* pair[2] = {nullptr, nullptr};
+        for (int i = 0; i < 2; ++i)
+            for (auto& a : actors)
+                if (a->id() == refused.first_ids[i]) pair[i] = a.get();
+        budget_sink->on_budget_reached(budget, limit, pair[0], pair[1]);
+    };
+    report(pair_cache->refused, Budget::pairs, MAX_OVERLAPPING_PAIRS);
+    report(dispatcher->refused, Budget::manifolds, MAX_CONTACT_MANIFOLDS);
+}
 
 void Scene::Impl::wake_moved_kinematics() {
     bool any = false;

@@ -30,6 +30,35 @@ public:
     virtual void on_touching(Actor* /*a*/, Actor* /*b*/) {}
 };
 
+// Budgets on what bodies that overlap may take, so that bodies piled on one spot cannot take
+// memory without bound. A pair is two bodies whose bounds overlap: Bullet keeps 40 bytes and an
+// algorithm of up to a few hundred for each. A manifold is the contact cache of two touching
+// shapes, 880 bytes; two compound crates on one spot touch with hundreds of shape pairs.
+//
+// Level 5 in play holds at most some 40 pairs and 100 manifolds for its 69 loose bodies. The
+// budgets give each of the 2,048 loose bodies a level may hold 8 pairs and 8 manifolds, about
+// 4 MB of pairs with their algorithms and 14 MB of manifolds; a pile of that many crates still
+// steps, slowly, since the solver's work follows the manifolds. Beyond them new pairs are not
+// made, and shapes that come to touch make no contact: the bodies pass through each other rather
+// than the program running out of memory.
+constexpr std::uint32_t MAX_OVERLAPPING_PAIRS = 16384;
+constexpr std::uint32_t MAX_CONTACT_MANIFOLDS = 16384;
+
+enum class Budget { pairs, manifolds };
+
+// Told when a budget first turns a pair away.
+class BudgetSink {
+public:
+    virtual ~BudgetSink() = default;
+    // Once per scene and budget, after the step or the actor creation in which it first turned a
+    // pair away. a and b are that pair; null for an actor released since.
+    virtual void on_budget_reached(Budget budget, std::uint32_t limit, Actor* a, Actor* b) = 0;
+};
+
+// Pairs looked at by every walk over a scene's whole pair cache, in all scenes so far: what
+// removing bodies costs beyond their own pairs.
+std::uint64_t pair_visit_count();
+
 struct SceneDesc {
     Vec3 gravity{0.0f, -9.81f, 0.0f};
     float max_time_step = 1.0f / 60.0f;
@@ -60,10 +89,15 @@ public:
     void set_actor_group_pair_flags(std::uint32_t a, std::uint32_t b, std::uint32_t flags);
     std::uint32_t actor_group_pair_flags(std::uint32_t a, std::uint32_t b) const;
     void set_contact_report(ContactSink* sink);
+    void set_budget_report(BudgetSink* sink);
+    std::uint32_t pair_count() const;
+    std::uint32_t manifold_count() const;
 
     // Null when the description has no shape, a dynamic shape of no volume, or a bad value.
     Actor* create_actor(const ActorDesc& desc);
-    // Removes the actor and detaches its joints; the pointer is invalid afterwards.
+    // Removes the actor and detaches its joints; the pointer is invalid afterwards. Its body
+    // leaves Bullet's world before the next step, together with every other body released
+    // meanwhile, so that a level's bodies leave in one walk over the pairs.
     void release_actor(Actor* actor);
     bool contains(const Actor* actor) const;
     std::uint32_t actor_count() const;

@@ -61,9 +61,10 @@ Scene* Sdk::create_scene(const SceneDesc& desc) {
     Scene::Impl& s = *scene->impl;
     s.sdk = this;
     s.config = std::make_unique<btDefaultCollisionConfiguration>();
-    s.dispatcher = std::make_unique<btCollisionDispatcher>(s.config.get());
+    s.dispatcher = std::make_unique<ContactDispatcher>(s.config.get());
     btGImpactCollisionAlgorithm::registerAlgorithm(s.dispatcher.get());
-    s.broadphase = std::make_unique<btDbvtBroadphase>();
+    s.pair_cache = std::make_unique<PairCache>();
+    s.broadphase = std::make_unique<btDbvtBroadphase>(s.pair_cache.get());
     s.solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     s.world = std::make_unique<World>(s.dispatcher.get(), s.broadphase.get(), s.solver.get(),
                                       s.config.get());

@@ -25,6 +25,10 @@ bool g_video_started = false;
 std::vector<NativeWindow*> g_windows;
 volatile std::sig_atomic_t g_quit_signal = 0;
 bool g_quit_reported = false;
+// What quit_pending() last saw in the queue, and when it looked.
+bool g_quit_seen = false;
+bool g_quit_looked = false;
+Uint32 g_quit_look_time = 0;
 
 constexpr int MAX_EXTENT = 16384;
 
@@ -260,6 +264,7 @@ bool largest_mode(Mode* out) {
 
 std::vector<Event> poll_events() {
     std::vector<Event> events;
+    g_quit_seen = false;  // whatever was waiting is taken now
     if (g_video_started) {
         SDL_Event e;
         while (SDL_PollEvent(&e) != 0) {
@@ -310,6 +315,24 @@ void install_quit_signals() {
 }
 
 bool quit_signalled() { return g_quit_signal != 0; }
+
+bool quit_pending() {
+    if (g_quit_signal != 0) return true;
+    if (!g_video_started) return false;
+    // Looking costs a pump of the window system's queue; a work loop may ask once per item.
+    constexpr Uint32 LOOK_INTERVAL_MS = 50;
+    const Uint32 now = SDL_GetTicks();
+    if (g_quit_looked && now - g_quit_look_time < LOOK_INTERVAL_MS) return g_quit_seen;
+    g_quit_looked = true;
+    g_quit_look_time = now;
+    SDL_PumpEvents();
+    g_quit_seen = SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
+    SDL_Event peeked[32];
+    const int count = SDL_PeepEvents(peeked, 32, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    for (int i = 0; i < count && !g_quit_seen; ++i)
+        g_quit_seen = peeked[i].window.event == SDL_WINDOWEVENT_CLOSE;
+    return g_quit_seen;
+}
 
 bool interactive() { return display_reachable(); }
 

@@ -75,6 +75,9 @@ std::vector<Event> poll_events();
 // normal close path instead of killing it.
 void install_quit_signals();
 bool quit_signalled();
+// A caught signal, or a quit or window close waiting in the queue (left there for
+// poll_events): what a long piece of work between two polls checks to stop early.
+bool quit_pending();
 
 // A modal box with an OK button. Without a display, or when
 // ZORELS_NONINTERACTIVE is set, or when the box cannot be shown, the text

@@ -51,6 +51,12 @@ constexpr BallWord BALL_WORDS[] = {
     {"powerball", "powerball_can_spawn", BALL_POWER},
 };
 
+// Types whose physic description makes no actor of its own.
+bool builds_no_actor(const std::string& type_name) {
+    return type_name == "ACTOR_ENGINE_SMALL" || type_name == "ACTOR_ENGINE_LARGE" ||
+           type_name == "ACTOR_WIRE";
+}
+
 }  // namespace
 
 LevelLoader::LevelLoader(Level* level) : level_(level) {}
@@ -61,6 +67,23 @@ std::string LevelLoader::checked_data_name(const std::string& name, const char* 
     if (name.empty() || data_lookup_name(name)) return name;
     morvel::trace::error("%s: %s name refused: %s", file_.c_str(), what, name.c_str());
     return std::string();
+}
+
+bool LevelLoader::admit_loose_body(const ObjectSetup& node) {
+    if (loose_bodies_ < LEVEL_MAX_LOOSE_BODIES) {
+        ++loose_bodies_;
+        return true;
+    }
+    if (!loose_limit_reported_) {
+        morvel::trace::error(
+            "%s: object %zu (\"%s\", id %u) would be loose body %zu, beyond the %zu a level "
+            "may hold; it and every later loose body are not built",
+            file_.c_str(), object_elements_, node.mesh_file.c_str(),
+            static_cast<unsigned>(node.object_id), LEVEL_MAX_LOOSE_BODIES + 1,
+            LEVEL_MAX_LOOSE_BODIES);
+        loose_limit_reported_ = true;
+    }
+    return false;
 }
 
 PhysicActorDesc* LevelLoader::new_description(std::uint32_t actor_type) {
@@ -283,6 +306,9 @@ void LevelLoader::read_ordinary_object(TiXmlElement* element, ObjectSetup* node)
     // A type whose configuration gave it no physic description builds its
     // objects without one, rather than guessing at a body.
     const PhysicActorDesc* source = defaults->physic;
+    const bool loose = source != nullptr && node->dynamic_mode != DYNAMIC_MODE_STATIC &&
+                       source->density > 0.0f && !builds_no_actor(row->type_name);
+    if (loose && !admit_loose_body(*node)) return;
     PhysicActorDesc* desc = nullptr;
     if (source != nullptr) {
         desc = new_description(source->physic_actor_type);
@@ -302,10 +328,7 @@ void LevelLoader::read_ordinary_object(TiXmlElement* element, ObjectSetup* node)
     node->type_id = g_engine->find_type_id(node->type_name);
 
     if (desc != nullptr) {
-        const bool no_actor = node->type_name == "ACTOR_ENGINE_SMALL" ||
-                              node->type_name == "ACTOR_ENGINE_LARGE" ||
-                              node->type_name == "ACTOR_WIRE";
-        desc->create_actor = no_actor ? 0 : 1;
+        desc->create_actor = builds_no_actor(node->type_name) ? 0 : 1;
         const std::size_t dot = file.rfind('.');
         const std::string stem = dot == std::string::npos ? file : file.substr(0, dot);
         if (node->dynamic_mode == DYNAMIC_MODE_STATIC) {

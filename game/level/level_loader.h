@@ -27,6 +27,13 @@ constexpr std::uint32_t DYNAMIC_MODE_DEFAULT = 3;
 // rest of the file is not read.
 constexpr std::size_t LEVEL_MAX_OBJECT_ELEMENTS = 20000;
 
+// Loose (dynamic) bodies a level may hold; those beyond are not built. Each costs its shapes,
+// its parts and its share of every step, and bodies piled on one spot cost pairs and contacts
+// with each other up to the physics scene's budgets, which are set per loose body of this
+// figure. Level 5 has 69; thirty times that piled on one spot leave the game at some 300 MB, at
+// up to a fifth of a second a physics step.
+constexpr std::size_t LEVEL_MAX_LOOSE_BODIES = 2048;
+
 class LevelLoader {
 public:
     explicit LevelLoader(Level* level = nullptr);
@@ -51,6 +58,7 @@ public:
 
     ObjectSetup* root() { return &root_; }
     std::size_t object_elements_read() const { return object_elements_; }
+    std::size_t loose_bodies_read() const { return loose_bodies_; }
 
 private:
     void read_ordinary_object(TiXmlElement* element, ObjectSetup* node);
@@ -61,12 +69,16 @@ private:
     PhysicActorDesc* new_description(std::uint32_t actor_type);
     RenderMaterialDesc* new_render_material();
     std::string checked_data_name(const std::string& name, const char* what);
+    // False, with a message the first time, for a loose body beyond the level's budget.
+    bool admit_loose_body(const ObjectSetup& node);
 
     Level* level_ = nullptr;
     ObjectSetup root_;
     std::string file_;  // the file being read, for messages
     std::size_t object_elements_ = 0;
     bool object_limit_reported_ = false;
+    std::size_t loose_bodies_ = 0;
+    bool loose_limit_reported_ = false;
     std::vector<std::unique_ptr<ObjectSetup>> nodes_;
     std::vector<std::unique_ptr<PhysicActorDesc>> descriptions_;
     std::vector<std::unique_ptr<PropertyMap>> property_maps_;

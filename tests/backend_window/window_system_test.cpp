@@ -83,14 +83,18 @@ TEST_F(WindowSystemTest, QuitEventsAndSignalsBecomeOneClose) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
+    // Long work between two polls sees the close, and leaves it for the poll.
+    EXPECT_TRUE(window::quit_pending());
     auto events = window::poll_events();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].kind, window::EventKind::close);
     EXPECT_TRUE(window::poll_events().empty());
+    EXPECT_FALSE(window::quit_pending());
 
     window::install_quit_signals();
     std::raise(SIGTERM);  // caught: the test process goes on
     EXPECT_TRUE(window::quit_signalled());
+    EXPECT_TRUE(window::quit_pending());
     events = window::poll_events();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].kind, window::EventKind::close);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "game/level/level.h"
@@ -8,6 +9,7 @@
 #include "game_harness.h"
 #include "kernel/results.h"
 #include "scene/object_list.h"
+#include "scene/object_setup.h"
 
 namespace {
 
@@ -87,6 +89,57 @@ TEST_F(LevelBadInput, HostileContentGivesAPartialLevel) {
     EXPECT_EQ(path_after, path_before);  // the refused world type changes nothing
     ASSERT_NE(level.get_object_list(), nullptr);
     EXPECT_EQ(level.get_object_list()->count, 0u);
+}
+
+TEST_F(LevelBadInput, LooseBodiesBeyondTheBudgetAreNotBuilt) {
+    write_file(
+        "data/levels/loose.cfg",
+        "<level_config><physic_material str_id=\"WOOD_CRATE\" is_static=\"false\" density=\"4\"/>"
+        "<actor_setup str_id=\"BLOCK_PLATFORM_4X4\"><physic "
+        "physic_actor_type=\"PHYSIC_ACTOR_SIMPLE\" material=\"WOOD_CRATE\"/></actor_setup>"
+        "</level_config>");
+    struct Row {
+        const char* name;
+        std::size_t loose;  // loose bodies in the file, before two fixed ones
+        bool cut;
+    } rows[] = {{"loose_within", LEVEL_MAX_LOOSE_BODIES, false},
+                {"loose_beyond", LEVEL_MAX_LOOSE_BODIES + 3, true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::string lvl = "<level>";
+        for (std::size_t i = 1; i <= r.loose; ++i)
+            lvl += "<object mesh=\"platform_4x4.x\" id=\"" + std::to_string(i) + "\"/>";
+        lvl +=
+            "<object mesh=\"platform_4x4.x\" dynamic=\"false\" id=\"9001\"/>"
+            "<object mesh=\"platform_4x4.x\" dynamic=\"false\" id=\"9002\"/></level>";
+        write_file(std::string("data/levels/") + r.name + ".lvl", lvl);
+        std::filesystem::copy_file("data/levels/loose.cfg",
+                                   std::string("data/levels/") + r.name + ".cfg",
+                                   std::filesystem::copy_options::overwrite_existing);
+        Level level;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(level.loader.load(std::string("data\\levels\\") + r.name, &level), RESULT_OK);
+        const std::string log = testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(level.loader.loose_bodies_read(), LEVEL_MAX_LOOSE_BODIES);
+        const auto& nodes = level.loader.root()->children;
+        ASSERT_EQ(nodes.size(), r.loose + 2);
+        // Loose bodies past the budget have no type, so no object is made of them; fixed ones
+        // after them still are.
+        std::size_t typed = 0;
+        for (const ObjectSetup* node : nodes) typed += node->type_name.empty() ? 0 : 1;
+        EXPECT_EQ(typed, LEVEL_MAX_LOOSE_BODIES + 2);
+        EXPECT_FALSE(nodes.back()->type_name.empty());
+        // Once, naming the file and the first object turned away.
+        const std::string first = "id " + std::to_string(LEVEL_MAX_LOOSE_BODIES + 1) + ")";
+        const std::size_t at = log.find(first);
+        EXPECT_EQ(at != std::string::npos, r.cut) << log;
+        if (r.cut) {
+            EXPECT_NE(log.find(std::string(r.name) + ".lvl"), std::string::npos);
+            EXPECT_EQ(log.find("a level may hold", log.find("a level may hold") + 1),
+                      std::string::npos);
+        }
+    }
 }
 
 }  // namespace

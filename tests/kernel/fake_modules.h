@@ -53,6 +53,8 @@ public:
         pumps.pop_front();
         return message;
     }
+    // A close that arrives in the middle of a frame, after this many looks.
+    bool quit_pending() override { return quit_looks-- <= 0; }
     std::uint32_t get_time_ms() override {
         if (clock.empty()) return last_time;
         last_time = clock.front();
@@ -67,6 +69,7 @@ public:
 
     DisplayMode largest{false, 1280, 1024, 32};
     std::deque<PlatformMessage> pumps;
+    int quit_looks = 1 << 30;
     std::deque<std::uint32_t> clock;
     std::uint32_t last_time = 0;
     std::vector<std::uint32_t> sleeps;

@@ -193,6 +193,18 @@ TEST_F(GameFrameTest, PausedPhysicsStepsOnlyOnThePlusRelease) {
     g_repository->set_number("Engine - Locked Time Index", 77);
     EXPECT_EQ(count_prefix(frame_calls(), "physic"), 4u);
 }
+
+TEST_F(GameFrameTest, ACloseDuringTheStepsEndsTheFrameWithoutTheRestOrARender) {
+    g_game->init(kernel);
+    platform()->quit_looks = 2;
+    const auto calls = frame_calls();
+    EXPECT_EQ(count_prefix(calls, "physic"), 2u);
+    EXPECT_EQ(count_prefix(calls, "render"), 0u);
+    EXPECT_FALSE(last_result);
+    bool running = true;
+    g_repository->get_bool("Engine - Running", &running);
+    EXPECT_FALSE(running);
+}
 #endif
 
 TEST_F(GameFrameTest, TaskSwitchStopsTheOldAndStartsTheNew) {

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "closing_platform.h"
 #include "engine_fixture.h"
 #include "scene/mesh_part.h"
 #include "scene/object_parts.h"
@@ -65,6 +66,24 @@ TEST_F(ObjectCreation, FailedLoadLeavesOutAloneAndRetries) {
     EXPECT_EQ(engine->get_model("bad.x", &out), RESULT_FAIL);
     EXPECT_EQ(out, reinterpret_cast<ModelHandle*>(0x1));
     EXPECT_EQ(render.model_loads.size(), 2u);
+}
+
+TEST_F(ObjectCreation, NothingNewLoadsOnceTheProgramIsClosing) {
+    ModelHandle* fan = nullptr;
+    ASSERT_EQ(engine->get_model("data\\models\\fan.x", &fan), RESULT_OK);
+    fakes::ClosingPlatform platform(0);
+    g_platform = &platform;
+    // What is loaded is still served; the rest of a long level load costs nothing.
+    ModelHandle* again = nullptr;
+    EXPECT_EQ(engine->get_model("data\\models\\fan.x", &again), RESULT_OK);
+    EXPECT_EQ(again, fan);
+    ModelHandle* other = nullptr;
+    EXPECT_EQ(engine->get_model("data\\models\\crate.x", &other), RESULT_FAIL);
+    TextureHandle* texture = nullptr;
+    EXPECT_EQ(engine->get_texture("data\\levels\\menu\\button.dds", &texture), RESULT_FAIL);
+    EXPECT_EQ(render.model_loads.size(), 1u);
+    EXPECT_TRUE(render.texture_loads.empty());
+    g_platform = nullptr;
 }
 
 TEST_F(ObjectCreation, SkyBoxLoadsOnceAndBecomesActiveEachTime) {

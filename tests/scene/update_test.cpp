@@ -1,4 +1,5 @@
 #include "actor_kit.h"
+#include "closing_platform.h"
 #include "engine_fixture.h"
 #include "recording_target.h"
 #include "scene/level_base.h"
@@ -11,6 +12,7 @@ namespace {
 
 using fakes::ActorKit;
 using fakes::calls;
+using fakes::ClosingPlatform;
 using fakes::EngineFixture;
 using fakes::FakePhysicObject;
 using fakes::RecordingActor;
@@ -262,6 +264,39 @@ TEST_F(ObjectListBuild, AddStopsAtCapacity) {
     for (int i = 0; i < 512; ++i) EXPECT_EQ(list.add(&extra), static_cast<std::uint32_t>(i + 1));
     EXPECT_EQ(list.add(&extra), 512u);
     EXPECT_EQ(list.objects[512], nullptr);
+}
+
+TEST_F(ObjectListBuild, ACloseDuringTheBuildStopsItAndEndsTheRun) {
+    register_actor(40, "ACTOR_A");
+    repository->add_bool("Engine - Running", true);
+    // Building an object may look more than once (its loads look too); a close part way keeps
+    // the objects made before it and makes no more.
+    struct Row {
+        const char* name;
+        int calm;  // looks before the close
+        std::uint32_t least, most;
+    } rows[] = {{"closed before the first object", 0, 0, 0},
+                {"closed part way", 3, 1, 3},
+                {"not closed", 1000, 10, 10}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        core = std::make_unique<CoreInterface>();
+        g_core = core.get();
+        ClosingPlatform platform(r.calm);
+        g_platform = &platform;
+        repository->set_bool("Engine - Running", true);
+        std::vector<ObjectSetup*> children;
+        for (int i = 0; i < 10; ++i) children.push_back(node("ACTOR_A"));
+        ObjectList list;
+        EXPECT_EQ(list.build(node("", children)), RESULT_OK);
+        EXPECT_GE(list.count, r.least);
+        EXPECT_LE(list.count, r.most);
+        EXPECT_EQ(list.objects[list.count], nullptr);
+        bool running = false;
+        repository->get_bool("Engine - Running", &running);
+        EXPECT_EQ(running, list.count == 10);
+        g_platform = nullptr;
+    }
 }
 
 TEST_F(ObjectListBuild, ManySiblingsDoNotDeepenTheWalk) {

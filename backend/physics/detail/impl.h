@@ -11,6 +11,7 @@
 
 #include "backend/physics/actor.h"
 #include "backend/physics/detail/bullet_types.h"
+#include "backend/physics/detail/pair_cache.h"
 #include "backend/physics/joint.h"
 #include "backend/physics/scene.h"
 #include "backend/physics/spring_damper.h"
@@ -158,7 +159,8 @@ struct ProjectionGraph {
 struct Scene::Impl {
     Sdk* sdk = nullptr;
     std::unique_ptr<btDefaultCollisionConfiguration> config;
-    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<ContactDispatcher> dispatcher;
+    std::unique_ptr<PairCache> pair_cache;  // outlives the broadphase that uses it
     std::unique_ptr<btBroadphaseInterface> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<World> world;
@@ -166,6 +168,8 @@ struct Scene::Impl {
     // The same actors, for the membership test every new joint makes: a scan of `actors` there
     // made building a sail or a rope quadratic in its size.
     std::unordered_set<const Actor*> members;
+    // Released actors whose bodies are still in the world, until leave_world().
+    std::vector<std::unique_ptr<Actor>> leaving;
     std::vector<std::unique_ptr<Joint>> joints;
     std::vector<std::unique_ptr<Fluid>> fluids;
     std::vector<std::unique_ptr<SpringDamper>> spring_dampers;
@@ -173,6 +177,7 @@ struct Scene::Impl {
     std::uint32_t collide[32] = {};  // bit b of row a: groups a and b collide
     std::uint32_t notify[32][32] = {};
     ContactSink* sink = nullptr;
+    BudgetSink* budget_sink = nullptr;
     float step = 1.0f / 60.0f;
     std::uint32_t max_iterations = 8;
     float accumulator = 0.0f;
@@ -181,6 +186,11 @@ struct Scene::Impl {
 
     void add_body(Actor& actor);
     void remove_body(Actor& actor);
+    // The released actors' bodies leave the world, their pairs in one walk, and are freed.
+    void leave_world();
+    // Every body leaves at once, without a walk per body; the scene is being destroyed.
+    void tear_down();
+    void report_budgets();
     void scan_contacts();
     void wake_moved_kinematics();
     // Before each step: effector forces, and actors whose wake counter still runs kept awake.
