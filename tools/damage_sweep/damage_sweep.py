@@ -313,10 +313,10 @@ def level_objects(text):
     return lambda body: body.replace(b"</level>", text.encode("latin-1") + b"</level>")
 
 
-def crates_at_one_point(count, first_id=20000):
+def crates_at_one_point(count, first_id=20000, extra=""):
     return level_objects("".join(
-        '<object mesh="wood_crate_medium.x" id="%d" pos_x="-10" pos_y="2.36" pos_z="-9.8"/>\n'
-        % (first_id + i) for i in range(count)))
+        '<object mesh="wood_crate_medium.x" id="%d" pos_x="-10" pos_y="2.36" pos_z="-9.8"%s/>\n'
+        % (first_id + i, extra) for i in range(count)))
 
 
 def sail(first_id, corners):
@@ -502,6 +502,8 @@ def cases(plain):
         ("level: 4000 ropes", entry(LEVEL_LVL, many_ropes(4000, 2.0))),
         ("level: 3000 crates at one point", entry(LEVEL_LVL, crates_at_one_point(3000))),
         ("level: 19000 crates at one point", entry(LEVEL_LVL, crates_at_one_point(19000))),
+        ("level: 19000 fixed crates at one point",
+         entry(LEVEL_LVL, crates_at_one_point(19000, extra=' dynamic="false"'))),
     ]
     # Effects without a technique the renderer asks for, drawn with the shaders.
     for name, body in plain.entries:
