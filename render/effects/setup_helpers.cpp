@@ -81,7 +81,12 @@ bool open_main_lighting(const EffectSetupContext& context, const char* file,
                         MainLightingEffect* holder) {
     holder->release();
     *holder = MainLightingEffect{};
-    if (!open_setup_effect(context.device, file, &holder->effect)) return false;
+    if (!open_setup_effect(context.device, file, &holder->effect)) {
+        // Without the lighting effect the shader path draws no scene at all;
+        // the fixed-function path can.
+        if (context.shaders_missing != nullptr) *context.shaders_missing = true;
+        return false;
+    }
     gpu::Effect& e = *holder->effect;
     look_up_parameters(e, MAIN_LIGHTING_PARAM_NAMES, ML_PARAM_COUNT, holder->params);
     holder->use_normal_map = e.get_parameter_by_name("g_use_normal_map");

@@ -174,4 +174,25 @@ TEST_F(MissingTechniqueTest, TheRenderModuleFallsBackToTheFixedFunctionPath) {
     EXPECT_EQ(render.frames_rendered(), 3u);
 }
 
+// Without its lighting effect a shader path draws no scene at all.
+TEST_F(MissingTechniqueTest, AMissingLightingEffectFallsBackToo) {
+    for (const char* set : {"default", "highend"}) {
+        SCOPED_TRACE(set);
+        ASSERT_TRUE(fixtures::copy_shaders_without(
+            folder.path, (std::string(set) + "/main_lighting.fx").c_str()));
+        start(set);
+        EXPECT_TRUE(renderer->lacks_shaders());
+        renderer.reset();
+    }
+    render_test::write_settings(RENDER_PATH_DEFAULT);
+    RenderInterface render;
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(render.init(nullptr), RESULT_OK);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(render.get_render_path(), RENDER_PATH_FALLBACK);
+    EXPECT_NE(log.find("main_lighting.fx"), std::string::npos) << log;
+    render.render(0.05f);
+    EXPECT_EQ(render.frames_rendered(), 1u);
+}
+
 }  // namespace

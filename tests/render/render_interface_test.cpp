@@ -17,6 +17,7 @@
 #include "render/render_resource_factory.h"
 #include "render_test_util.h"
 #include "scene/engine_interface.h"
+#include "tests/fixtures/shader_copy.h"
 
 namespace {
 
@@ -50,6 +51,9 @@ protected:
         g_refuse_devices = false;
         RenderDevice::set_device_maker(&make_recording_device);
         reset_screenshot_numbering();
+        // A shader path without its effect files would hand over to the
+        // fixed-function path.
+        fixtures::copy_shaders_without(folder.path);
     }
     ~RenderInterfaceTest() override {
         if (g_render == render.get()) g_render = nullptr;
