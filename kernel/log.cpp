@@ -10,6 +10,7 @@
 namespace {
 
 PlatformMessageBox g_platform_message_box = nullptr;
+std::uint32_t g_boxes_shown = 0;
 
 std::string format_list(const char* format, va_list args) {
     if (format == nullptr) return std::string();
@@ -35,16 +36,22 @@ constexpr LevelInfo LEVELS[] = {
 
 }  // namespace
 
-void set_platform_message_box(PlatformMessageBox show) { g_platform_message_box = show; }
+void set_platform_message_box(PlatformMessageBox show) {
+    g_platform_message_box = show;
+    g_boxes_shown = 0;
+}
 
 void log_to_platform(const char* level_name, const char* line) {
     // Shown lines also go to standard error, so a maintainer has them in a
     // terminal or a CI log whatever the platform does with its boxes.
     std::fprintf(stderr, "%s\n", line);
     if (g_platform_message_box == nullptr || g_kernel_instance == nullptr) return;
+    if (g_boxes_shown >= LOG_BOX_MAX) return;
     void* platform = g_kernel_instance->acquire_interface("PlatformInterface");
     if (platform == nullptr) return;
-    g_platform_message_box(static_cast<ModuleInterface*>(platform), level_name, line);
+    std::string text = line;
+    if (++g_boxes_shown == LOG_BOX_MAX) text += LOG_BOX_LAST_NOTE;
+    g_platform_message_box(static_cast<ModuleInterface*>(platform), level_name, text.c_str());
 }
 
 void log_write(const char* text, std::uint32_t level) {

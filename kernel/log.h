@@ -23,6 +23,13 @@ using PlatformMessageBox = void (*)(ModuleInterface* platform, const char* capti
                                     const char* text);
 void set_platform_message_box(PlatformMessageBox show);
 
+// Boxes shown while one box function is installed; later lines go to
+// standard error only. A damaged level can refuse thousands of objects, and a
+// box for each would keep the player clicking OK instead of playing.
+constexpr std::uint32_t LOG_BOX_MAX = 16;
+// Ends the text of the last box shown.
+constexpr const char* LOG_BOX_LAST_NOTE = "\n(Further messages go to standard error only.)";
+
 void log_write(const char* text, std::uint32_t level);
 void log_to_platform(const char* level_name, const char* line);
 void log_message(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -76,13 +76,18 @@ EngineObject* LiveObjects::find_tagged_object(std::uint16_t tag) const {
 }
 
 EngineObject* LiveObjects::find_object_by_id(std::uint16_t object_id) {
-    EngineObject* found = nullptr;
-    begin_iteration();
-    while (EngineObject* object = next_object()) {
-        auto* actor = dynamic_cast<Actor*>(object);
-        if (actor != nullptr && actor->get_object_id() == object_id) found = object;
+    if (objects == nullptr) return nullptr;
+    if (objects != indexed_list || objects->count != indexed_count) {
+        ids.clear();
+        for (std::uint32_t i = 0; i < objects->count && i < objects->objects.size(); ++i) {
+            auto* actor = dynamic_cast<Actor*>(objects->objects[i]);
+            if (actor != nullptr) ids[actor->get_object_id()] = actor;
+        }
+        indexed_list = objects;
+        indexed_count = objects->count;
     }
-    return found;
+    auto it = ids.find(object_id);
+    return it != ids.end() ? it->second : nullptr;
 }
 
 void LiveObjects::find_nearest_of_type(EngineObject* from, std::uint32_t type_id,

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 
 #include "scene/vector3.h"
 
@@ -44,6 +45,13 @@ private:
 
     ObjectList* objects = nullptr;  // not owned
     std::map<std::uint16_t, EngineObject*> tags;
+    // The last listed object of each id, made again when the list is replaced
+    // or grows: at a level's start every switch and rope end looks up the
+    // object it names, and a scan of the list for each made that start grow
+    // with the square of the level's size.
+    std::unordered_map<std::uint16_t, EngineObject*> ids;
+    const ObjectList* indexed_list = nullptr;
+    std::uint32_t indexed_count = 0;
 };
 
 // Whether part i of the object rests on a static simple body.

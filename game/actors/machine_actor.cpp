@@ -124,10 +124,16 @@ LevelBudget* level_budget() {
 }
 
 void MachineActor::report_limit(const char* noun, const std::string& what) const {
-    const LevelBudget* budget = level_budget();
+    LevelBudget* budget = level_budget();
     const std::string file = budget != nullptr && !budget->file.empty() ? budget->file : "level";
     const char* kind =
         setup != nullptr && !setup->type_name.empty() ? setup->type_name.c_str() : "no type";
-    morvel::trace::error("%s: %s %u (%s) %s", file.c_str(), noun,
-                         static_cast<unsigned>(get_object_id()), kind, what.c_str());
+    const unsigned id = get_object_id();
+    if (budget != nullptr && !budget->reported.insert(noun).second) {
+        log_message("%s: %s %u (%s) %s", file.c_str(), noun, id, kind, what.c_str());
+        return;
+    }
+    morvel::trace::error(
+        "%s: %s %u (%s) %s%s", file.c_str(), noun, id, kind, what.c_str(),
+        budget != nullptr ? " (later ones like it in this level are not shown)" : "");
 }

@@ -104,7 +104,8 @@ public:
     static Player* player_ball();
 
     // Logs what the level's values made this object refuse or cut: its level
-    // file, `noun`, its id and its kind, then `what`.
+    // file, `noun`, its id and its kind, then `what`. An error for the first
+    // of each noun in a level, a log line for the rest.
     void report_limit(const char* noun, const std::string& what) const;
 };
 

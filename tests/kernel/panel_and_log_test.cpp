@@ -59,7 +59,8 @@ using LogTest = KernelTest;
 
 TEST_F(LogTest, ErrorsReachThePlatformBoxFormattedAndCut) {
     Kernel* kernel = Kernel::instance();
-    kernel->register_interface("PlatformInterface", new ObjectFactory<FakePlatform, PlatformInterface>(), true);
+    kernel->register_interface("PlatformInterface",
+                               new ObjectFactory<FakePlatform, PlatformInterface>(), true);
     auto* platform = static_cast<FakePlatform*>(kernel->acquire_interface("PlatformInterface"));
 
     morvel::trace::error("FAILD to load %s setup script", "kv_game.xml");
@@ -85,6 +86,20 @@ TEST_F(LogTest, ErrorsReachThePlatformBoxFormattedAndCut) {
     EXPECT_EQ(platform->boxes[4], "ERROR|***!ERROR!***\t ");
 }
 
+TEST_F(LogTest, BoxesStopAfterTheirLimitWhileStandardErrorGetsEveryLine) {
+    Kernel* kernel = Kernel::instance();
+    kernel->register_interface("PlatformInterface",
+                               new ObjectFactory<FakePlatform, PlatformInterface>(), true);
+    auto* platform = static_cast<FakePlatform*>(kernel->acquire_interface("PlatformInterface"));
+    ::testing::internal::CaptureStderr();
+    for (std::uint32_t i = 0; i < LOG_BOX_MAX + 5; ++i) morvel::trace::error("refused %u", i);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(platform->boxes.size(), LOG_BOX_MAX);
+    EXPECT_EQ(platform->boxes.back(), "ERROR|***!ERROR!***\t refused " +
+                                          std::to_string(LOG_BOX_MAX - 1) + LOG_BOX_LAST_NOTE);
+    EXPECT_NE(log.find("refused " + std::to_string(LOG_BOX_MAX + 4)), std::string::npos);
+}
+
 TEST_F(LogTest, NoPlatformMeansNoBox) {
     Kernel::instance();
     morvel::trace::error("nothing to show this on");
@@ -95,7 +110,11 @@ TEST(StringHelperTest, ExtensionsAndCaselessCompare) {
     const struct {
         const char* path;
         const char* extension;
-    } cases[] = {{"kv_game.xml", "xml"}, {"a.b.C", "C"}, {"dir.d/file", "d/file"}, {"noext", ""}, {"end.", ""}};
+    } cases[] = {{"kv_game.xml", "xml"},
+                 {"a.b.C", "C"},
+                 {"dir.d/file", "d/file"},
+                 {"noext", ""},
+                 {"end.", ""}};
     for (const auto& c : cases) EXPECT_EQ(file_extension(c.path), c.extension) << c.path;
     EXPECT_TRUE(equals_no_case("true", "TRUE"));
     EXPECT_FALSE(equals_no_case("true", "true "));

@@ -76,6 +76,13 @@ TEST_F(LiveList, TagsAndIdsPickTheLaterObject) {
     EXPECT_EQ(live.find_object_by_id(4), b);
     EXPECT_EQ(live.find_object_by_id(5), nullptr);
     EXPECT_EQ(live.find_tagged_object(2), nullptr);
+    // Objects listed after a look-up are found, and the later one still wins.
+    RecordingActor* c = add({{0, 0, 0}}, 4);
+    RecordingActor* d = add({{0, 0, 0}}, 5);
+    live.add_object(c);
+    live.add_object(d);
+    EXPECT_EQ(live.find_object_by_id(4), c);
+    EXPECT_EQ(live.find_object_by_id(5), d);
 }
 
 TEST_F(LiveList, NearQueriesGiveOneRecordPerPartInRange) {

@@ -319,6 +319,12 @@ def crates_at_one_point(count, first_id=20000, extra=""):
         % (first_id + i, extra) for i in range(count)))
 
 
+def many_objects(count, line, first_id=20000):
+    """`count` copies of an object line with %(id)d and %(other)d (the next copy's id)."""
+    return level_objects("".join(line % {"id": first_id + i, "other": first_id + (i + 1) % count}
+                                 for i in range(count)))
+
+
 def sail(first_id, corners):
     ids = [first_id + i for i in range(4)]
     out = ""
@@ -504,6 +510,17 @@ def cases(plain):
         ("level: 19000 crates at one point", entry(LEVEL_LVL, crates_at_one_point(19000))),
         ("level: 19000 fixed crates at one point",
          entry(LEVEL_LVL, crates_at_one_point(19000, extra=' dynamic="false"'))),
+    ]
+    # Machines that look around them every frame, by the thousand on one spot.
+    c += [
+        ("level: 19000 magnets at one point", entry(LEVEL_LVL, many_objects(
+            19000, '<object mesh="magnet.x" id="%(id)d" pos_x="-3.2" pos_y="2.0" pos_z="-3.2"/>\n'))),
+        ("level: 9000 switches naming each other", entry(LEVEL_LVL, many_objects(
+            9000, '<object mesh="switch.x" id="%(id)d" object_to_activate="%(other)d" pos_x="1.2" '
+            'pos_y="2.0" pos_z="-0.5"><object mesh="switch_button.x"/></object>\n'))),
+        ("level: 9000 fans at one point", entry(LEVEL_LVL, many_objects(
+            9000, '<object mesh="fan_body.x" id="%(id)d" pos_x="1.2" pos_y="2.0" pos_z="-2">'
+            '<object mesh="fan_propeller.x" pos_y="0.75"/></object>\n'))),
     ]
     # Effects without a technique the renderer asks for, drawn with the shaders.
     for name, body in plain.entries:
