@@ -68,6 +68,13 @@ bool parse_xml(const char* text, std::size_t size, TiXmlDocument* doc, std::stri
     // The parser wants a terminated text, which the file's bytes lack.
     const std::string copy(text, size);
     doc->Parse(copy.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+    // The parser stops without an error at text outside the root or at a
+    // construct that swallows the rest of the file; a document it left with
+    // no element holds nothing a reader could use.
+    if (!doc->Error() && doc->RootElement() == nullptr) {
+        if (reason != nullptr) *reason = "no element";
+        return false;
+    }
     if (!doc->Error()) return true;
     if (reason != nullptr) {
         *reason = "not well-formed XML (";

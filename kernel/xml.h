@@ -36,9 +36,9 @@ bool check_xml_text(const char* text, std::size_t size, std::string* reason);
 
 // Parses the named data file into `doc` (from the archive or the loose
 // file). False, with the reason when asked for, when the file is missing,
-// refused by the guard or does not parse; the document then holds whatever
-// the parser built before the error. Logs nothing: callers report with the
-// file's name.
+// refused by the guard, does not parse or holds no element; the document
+// then holds whatever the parser built before the error. Logs nothing:
+// callers report with the file's name.
 bool load_xml(const std::string& file, TiXmlDocument* doc, std::string* reason = nullptr);
 
 // As load_xml, and on failure reports "FAILD to load <file> setup script"

@@ -339,6 +339,7 @@ TEST_F(RopeSailTest, SailsPastTheirBudgetAreRefusedAndTheLevelPlaysOn) {
     std::uint16_t id = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        level()->budget.reported.clear();  // each refusal as the level's first
         ClothSail* s = nullptr;
         const std::string log = start_sail(id, c.c0, c.c1, c.c2, &s);
         EXPECT_EQ(s->parts->part_count, c.parts);
@@ -358,6 +359,7 @@ TEST_F(RopeSailTest, SailsPastTheirBudgetAreRefusedAndTheLevelPlaysOn) {
     // The level's sails together: a sail that does not fit what is left is refused, a smaller
     // one that does is built.
     level()->budget.sail_elements = LEVEL_SAIL_ELEMENT_MAX - 1;
+    level()->budget.reported.clear();
     ClothSail* s = nullptr;
     std::string log = start_sail(40, v3(0, 5, 0), v3(2.3f, 5, 0), v3(2.3f, 5, 1.3f), &s);
     EXPECT_EQ(s->parts->part_count, 0u);
@@ -368,6 +370,14 @@ TEST_F(RopeSailTest, SailsPastTheirBudgetAreRefusedAndTheLevelPlaysOn) {
     log = start_sail(41, v3(0, 5, 0), v3(0.3f, 5, 0), v3(0.3f, 5, 0.3f), &s);
     EXPECT_EQ(s->parts->part_count, 1u);
     EXPECT_EQ(level()->budget.sail_elements, LEVEL_SAIL_ELEMENT_MAX);
+
+    // Thousands of refused sails are one error, not an error box each.
+    level()->budget.reported.clear();
+    log = start_sail(42, v3(0, 5, 0), v3(60, 5, 0), v3(60, 5, 60), &s);
+    EXPECT_NE(log.find("sail 42 (ACTOR_CLOTH_SAIL)"), std::string::npos) << log;
+    EXPECT_NE(log.find("later ones like it in this level are not shown"), std::string::npos);
+    EXPECT_EQ(start_sail(43, v3(0, 5, 0), v3(60, 5, 0), v3(60, 5, 60), &s), "");
+    EXPECT_EQ(s->parts->part_count, 0u);
 }
 
 // Ropes keep at most four segments however long; ends out of reach and ropes past the level's
@@ -392,6 +402,7 @@ TEST_F(RopeSailTest, RopesPastTheirBudgetAreRefusedAndTheLevelPlaysOn) {
     std::uint16_t id = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        level()->budget.reported.clear();  // each refusal as the level's first
         Rope* r = nullptr;
         const std::string log = start_rope(id, c.e1, c.e2, &r);
         EXPECT_EQ(r->parts->part_count, c.parts);
@@ -409,6 +420,7 @@ TEST_F(RopeSailTest, RopesPastTheirBudgetAreRefusedAndTheLevelPlaysOn) {
     EXPECT_EQ(level()->budget.rope_segments, 8u);
 
     level()->budget.rope_segments = LEVEL_ROPE_SEGMENT_MAX - 3;
+    level()->budget.reported.clear();
     Rope* r = nullptr;
     std::string log = start_rope(40, v3(0, 2, 0), v3(0, 2, 3), &r);
     EXPECT_EQ(r->parts->part_count, 0u);

@@ -1,5 +1,7 @@
 // Loading XML data files and reading typed attributes.
 
+#include "kernel/xml.h"
+
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
@@ -13,7 +15,6 @@
 #include "kernel/data_file.h"
 #include "kernel/factory.h"
 #include "kernel/repository.h"
-#include "kernel/xml.h"
 #include "tests/kernel/kernel_fixture.h"
 #include "tools/bod_pack/bod_writer.h"
 
@@ -40,24 +41,30 @@ TEST_F(XmlLoadTest, ParseFailureIsReportedFromArchiveAndDiskAlike) {
         {"data\\good.xml", "<game title=\"t\"><display/></game>", true},
         {"data\\bad.xml", "<game title=\"t\"><display></game>", false},
         {"data\\empty.xml", "", false},
+        // The parser stops at the text after the first '>' without an error.
+        {"data\\swallowed.xml", "<?xml version=\"1.0\"?><?x '?>'><game/>", false},
+        {"data\\comment.xml", "<!-- only a comment -->", false},
     };
     std::vector<bod_pack::PackEntry> entries;
     for (const auto& c : cases) {
-        entries.push_back({c.name, std::vector<std::uint8_t>(c.text, c.text + std::strlen(c.text))});
+        entries.push_back(
+            {c.name, std::vector<std::uint8_t>(c.text, c.text + std::strlen(c.text))});
         std::ofstream(data_loose_path(c.name)) << c.text;
     }
     std::vector<std::uint8_t> archive;
     std::string error;
     ASSERT_TRUE(bod_pack::build_archive(entries, archive, error));
     std::ofstream("a.bod", std::ios::binary)
-        .write(reinterpret_cast<const char*>(archive.data()), static_cast<std::streamsize>(archive.size()));
+        .write(reinterpret_cast<const char*>(archive.data()),
+               static_cast<std::streamsize>(archive.size()));
     ASSERT_EQ(g_repository->archive.open("a.bod"), 0);
 
     for (bool use_bod : {true, false}) {
         g_repository->USE_BOD = use_bod;
         for (const auto& c : cases) {
             TiXmlDocument doc;
-            EXPECT_EQ(load_xml(c.name, &doc), c.loads) << c.name << (use_bod ? " archive" : " disk");
+            EXPECT_EQ(load_xml(c.name, &doc), c.loads)
+                << c.name << (use_bod ? " archive" : " disk");
         }
         TiXmlDocument doc;
         EXPECT_FALSE(load_xml("data\\missing.xml", &doc));
@@ -75,9 +82,8 @@ TEST(XmlQueryTest, BoolsTakeTrueInAnyCaseOrOne) {
     const struct {
         const char* text;
         bool value;
-    } cases[] = {{"true", true},   {"TRUE", true},   {"tRuE", true}, {"1", true},
-                 {"false", false}, {"FALSE", false}, {"0", false},   {"yes", false},
-                 {"", false}};
+    } cases[] = {{"true", true},   {"TRUE", true}, {"tRuE", true}, {"1", true}, {"false", false},
+                 {"FALSE", false}, {"0", false},   {"yes", false}, {"", false}};
     for (const auto& c : cases) {
         TiXmlElement element = element_with("v", c.text);
         bool out = !c.value;
@@ -90,7 +96,8 @@ TEST(XmlQueryTest, NumbersReadLeadingDigitsAndClamp) {
     const struct {
         const char* text;
         int value;
-    } ints[] = {{"12abc", 12}, {"abc", 0}, {"-7", -7}, {"99999999999", INT_MAX}, {"-99999999999", INT_MIN}};
+    } ints[] = {
+        {"12abc", 12}, {"abc", 0}, {"-7", -7}, {"99999999999", INT_MAX}, {"-99999999999", INT_MIN}};
     for (const auto& c : ints) {
         TiXmlElement element = element_with("v", c.text);
         int out = 5;
