@@ -4,6 +4,7 @@
 #include "backend/gpu/image_io.h"
 #include "backend/gpu/sprite.h"
 #include "backend/window/window_system.h"
+#include "kernel/core_interface.h"
 #include "kernel/file_write.h"
 #include "kernel/interfaces.h"
 #include "kernel/log.h"
@@ -46,7 +47,11 @@ gpu::Ref<gpu::Device> RenderDevice::make_device(const gpu::PresentParams& presen
     options.window = window;
     options.present = present;
     options.hardware_vertex_processing = hardware_vp;
-    return g_device_maker(options);
+    gpu::Ref<gpu::Device> made = g_device_maker(options);
+    // A close asked for while a frame of many objects is drawn ends the
+    // drawing there.
+    if (made) made->set_frame_cut([] { return g_core != nullptr && g_core->quit_requested(); });
+    return made;
 }
 
 std::uint32_t RenderDevice::create(Kernel* /*kernel*/) {

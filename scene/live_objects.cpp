@@ -128,15 +128,19 @@ std::uint16_t LiveObjects::find_objects_near(EngineObject* asker, const Vector3&
                                              float radius, bool skip_static) {
     auto* asking_actor = dynamic_cast<Actor*>(asker);
     std::uint16_t count = 0;
+    std::uint32_t kept = 0;
     bool clear_first = true;
     begin_iteration();
     while (EngineObject* object = next_object()) {
         if (object == asker || object->parts == nullptr) continue;
-        auto* actor = dynamic_cast<Actor*>(object);
+        Actor* actor = nullptr;
         for (std::uint32_t i = 0; i < object->parts->part_count; ++i) {
-            if (skip_static && is_static_part(object, i)) continue;
+            // The distance first: it rules out nearly every part, and the
+            // other tests cost more.
             const float d = vector3_length(vector3_sub(part_position(object->parts, i), centre));
             if (!(d <= radius)) continue;
+            if (skip_static && is_static_part(object, i)) continue;
+            if (actor == nullptr) actor = dynamic_cast<Actor*>(object);
             QueryHit* record = actor != nullptr ? actor->get_query_hit() : nullptr;
             if (record == nullptr) continue;
             record->parts = object->parts;
@@ -144,9 +148,12 @@ std::uint16_t LiveObjects::find_objects_near(EngineObject* asker, const Vector3&
             record->distance = d;
             // The asker keeps its own copy of each hit, so an object found with two
             // parts yields two distinct results rather than two views of its last part.
-            if (asking_actor != nullptr) asking_actor->add_query_result(record, clear_first);
-            ++count;
-            clear_first = false;
+            if (asking_actor != nullptr && kept < QUERY_HITS_KEPT) {
+                asking_actor->add_query_result(record, clear_first);
+                ++kept;
+                clear_first = false;
+            }
+            if (count < UINT16_MAX) ++count;
         }
     }
     return count;

@@ -13,6 +13,11 @@ class EngineObject;
 class ObjectList;
 class ObjectParts;
 
+// Hits an asker keeps of one nearby-object query; the count goes on past
+// them. A pile of thousands of objects in reach would otherwise give every
+// machine beside it a copy of each, every frame.
+constexpr std::uint32_t QUERY_HITS_KEPT = 256;
+
 class LiveObjects {
 public:
     void add_object(EngineObject* object);

@@ -137,7 +137,7 @@ void Cannon::update_idle(float dt) {
         physic->set_joint_vector(&start_x, stand_joint);
     }
 
-    if (parts->find_objects_near_point(&mouth, CANNON_TUTORIAL_RADIUS, true) != 0) {
+    if (look_near_point(mouth, CANNON_TUTORIAL_RADIUS) != 0) {
         if (Player* player = player_ball()) player->show_tutorial_page(TUTORIAL_CANNON);
     }
 
@@ -163,7 +163,7 @@ void Cannon::update_idle(float dt) {
 }
 
 bool Cannon::draw_in(const Vector3& mouth, float dt) {
-    if (parts->find_objects_near_point(&mouth, CANNON_DRAW_RADIUS, true) == 0) return false;
+    if (look_near_point(mouth, CANNON_DRAW_RADIUS) == 0) return false;
     const Vector3 target = vector3_add(mouth, Vector3{0.0f, 0.05f, 0.0f});
     for_each_hit([&](const QueryHit& hit) {
         ObjectParts* other = hit.parts;

@@ -78,7 +78,7 @@ void Fan::update(float) {
             const Vector3 drive = vector3_mul_scalar(z, FAN_DRIVE_TORQUE);
             physic()->add_torque(&drive, *prop);
         }
-        if (parts != nullptr && parts->find_objects_near_part(FAN_REACH, 0, true) > 0) {
+        if (look_near_part(FAN_REACH, 0) > 0) {
             for_each_hit([&](const QueryHit& hit) {
                 ObjectParts* other = hit.parts;
                 if (other == nullptr || other->physic == nullptr) return true;

@@ -39,7 +39,7 @@ void FloorFan::update(float) {
     if (!prop || physic() == nullptr) return;
     const Vector3 drive{0.0f, FLOORFAN_DRIVE_TORQUE, 0.0f};
     physic()->add_torque(&drive, *prop);
-    if (parts == nullptr || parts->find_objects_near_part(FLOORFAN_REACH, 0, true) == 0) return;
+    if (look_near_part(FLOORFAN_REACH, 0) == 0) return;
 
     Vector3 w;
     physic()->get_angular_velocity(&w, *prop);

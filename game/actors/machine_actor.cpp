@@ -123,6 +123,29 @@ LevelBudget* level_budget() {
     return g_target != nullptr && g_target->level != nullptr ? &g_target->level->budget : nullptr;
 }
 
+bool MachineActor::may_look() {
+    if (looking) return *looking;
+    LevelBudget* budget = level_budget();
+    looking = budget == nullptr || budget->looking_machines < LEVEL_LOOKING_MACHINE_MAX;
+    if (!*looking)
+        report_limit("machine", "looks around for nothing: the level has more than " +
+                                    std::to_string(LEVEL_LOOKING_MACHINE_MAX) +
+                                    " machines that look around them");
+    else if (budget != nullptr)
+        ++budget->looking_machines;
+    return *looking;
+}
+
+std::uint16_t MachineActor::look_near_part(float radius, std::uint32_t part) {
+    if (parts == nullptr || !may_look()) return 0;
+    return parts->find_objects_near_part(radius, part, true);
+}
+
+std::uint16_t MachineActor::look_near_point(const Vector3& point, float radius) {
+    if (parts == nullptr || !may_look()) return 0;
+    return parts->find_objects_near_point(&point, radius, true);
+}
+
 void MachineActor::report_limit(const char* noun, const std::string& what) const {
     LevelBudget* budget = level_budget();
     const std::string file = budget != nullptr && !budget->file.empty() ? budget->file : "level";

@@ -83,6 +83,12 @@ public:
     void read_integer(const char* name, std::int32_t* out) const;
     bool has_property(const char* name) const;
 
+    // The nearby-object queries of a machine, through the level's budget of
+    // machines that look around them: 0, with no query made, for a machine
+    // past it.
+    std::uint16_t look_near_part(float radius, std::uint32_t part);
+    std::uint16_t look_near_point(const Vector3& point, float radius);
+
     // Calls visit(hit) for each hit of the last query, first to last; visit
     // returns false to end the walk early. The cursor is rewound either way.
     template <class Visit>
@@ -107,7 +113,18 @@ public:
     // file, `noun`, its id and its kind, then `what`. An error for the first
     // of each noun in a level, a log line for the rest.
     void report_limit(const char* noun, const std::string& what) const;
+
+private:
+    bool may_look();
+    // Whether this machine has its place among the level's lookers: unknown
+    // until its first query.
+    std::optional<bool> looking;
 };
+
+// Machines of a level that look for the objects around them: every look
+// walks the level's objects, each frame, so thousands of machines on one spot
+// would take seconds a frame. Level 5 has 11.
+constexpr std::uint32_t LEVEL_LOOKING_MACHINE_MAX = 256;
 
 struct LevelBudget;
 // The tally of the level being played; null without one.

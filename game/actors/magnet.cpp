@@ -66,8 +66,7 @@ void Magnet::update(float dt) {
     for (EffectHandle& effect : effects) effect.apply(parts);
     if (!active) return;
     offer_loop(&g_magnet_loop);
-    if (parts == nullptr || parts->find_objects_near_part(MAGNET_QUERY_RADIUS, 0, true) == 0)
-        return;
+    if (look_near_part(MAGNET_QUERY_RADIUS, 0) == 0) return;
 
     const std::optional<std::uint32_t> head = find_part(ACTOR_MAGNET);
     const Vector3 h = head ? part_position(*head) : Vector3{};

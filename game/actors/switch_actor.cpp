@@ -72,7 +72,7 @@ void Switch::update(float) {
         const Vector3 lift{0.0f, spring, 0.0f};
         physic()->add_force(&lift, *button);
     }
-    if (parts != nullptr && parts->find_objects_near_part(SWITCH_NEAR, 0, true) > 0) {
+    if (look_near_part(SWITCH_NEAR, 0) > 0) {
         rewind_query_results();
         const auto base = find_part(ACTOR_SWITCH);
         const float button_y = button ? part_position(*button).y : 0.0f;

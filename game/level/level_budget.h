@@ -11,6 +11,7 @@ struct LevelBudget {
     std::string file;  // the level file, for the messages that name what was refused in it
     std::uint32_t sail_elements = 0;
     std::uint32_t rope_segments = 0;
+    std::uint32_t looking_machines = 0;
     // The kinds of refusal already reported: a level of thousands of refused
     // objects reports each kind once, not one error box per object.
     std::set<std::string> reported;

@@ -2,6 +2,8 @@
 // the kind's loop.
 
 #include "game/actors/magnet.h"
+#include "game/level/level.h"
+#include "game/target_interface.h"
 #include "machine_rig.h"
 #include "scene/messages.h"
 
@@ -73,6 +75,28 @@ TEST_F(MachineActorTest, HitWalkStartsAtTheFirstHitAndRewinds) {
         return true;
     });
     EXPECT_EQ(seen, (std::vector<std::uint32_t>{0, 0, 1}));
+}
+
+// Machines past the level's lookers make no query, and the first of them says so.
+TEST_F(MachineActorTest, MachinesPastTheLookersOfALevelLookForNothing) {
+    build(new Actor(), {1}, {v3(1, 0, 0)});
+    auto* m = build(new Magnet(), {78}, {v3(0, 0, 0)});
+    m->setup->type_name = "ACTOR_MAGNET";
+    g_target->level = new Level();  // the target frees it
+    LevelBudget& budget = g_target->level->budget;
+    budget.looking_machines = LEVEL_LOOKING_MACHINE_MAX - 1;
+    EXPECT_EQ(m->look_near_part(5.0f, 0), 1);             // takes the last place
+    EXPECT_EQ(m->look_near_point(v3(0, 0, 0), 5.0f), 1);  // and keeps it
+    auto* late = build(new Magnet(), {78}, {v3(0, 0, 0)});
+    auto* later = build(new Magnet(), {78}, {v3(0, 0, 0)});
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(late->look_near_part(5.0f, 0), 0);
+    EXPECT_EQ(later->look_near_point(v3(0, 0, 0), 5.0f), 0);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(late->query_count, 0u);
+    EXPECT_NE(log.find("looks around for nothing"), std::string::npos) << log;
+    EXPECT_EQ(log.find("looks around", log.find("looks around") + 1), std::string::npos) << log;
+    EXPECT_EQ(budget.looking_machines, LEVEL_LOOKING_MACHINE_MAX);
 }
 
 TEST_F(MachineActorTest, LoopIsFetchedHeldOnceAndRetriedWhileMissing) {

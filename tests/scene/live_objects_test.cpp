@@ -112,6 +112,14 @@ TEST_F(LiveList, NearQueriesGiveOneRecordPerPartInRange) {
     EXPECT_EQ(live.find_objects_near_part(asker, 5.0f, 1, false), 0u);
 }
 
+TEST_F(LiveList, APileInReachIsCountedButOnlyPartKept) {
+    RecordingActor* asker = add({{0, 0, 0}});
+    for (std::uint32_t i = 0; i < QUERY_HITS_KEPT + 10; ++i) add({{0, 1, 0}});
+    go_live();
+    EXPECT_EQ(live.find_objects_near_part(asker, 2.0f, 0, false), QUERY_HITS_KEPT + 10);
+    EXPECT_EQ(asker->query_count, QUERY_HITS_KEPT);
+}
+
 TEST_F(LiveList, NearestOfTypeKeepsTheFirstOfEqualDistances) {
     RecordingActor* from = add({{0, 0, 0}}, 0, false, 9);
     RecordingActor* first = add({{2, 0, 0}}, 0, false, 9);

@@ -20,7 +20,9 @@ Use the build made with AddressSanitizer and UndefinedBehaviorSanitizer:
 
 A case passes when the game logs an error (or runs on unharmed) and ends
 cleanly: no signal, no sanitizer report, a prompt end after SIGTERM, and a
-peak memory within --memory-slack of the undamaged run.
+peak memory within --memory-slack of the undamaged run, or, for a level
+that asks for many objects (a case whose name starts "level:"), within
+--memory-limit (2 GB, as any content must keep the game).
 """
 
 import argparse
@@ -684,6 +686,8 @@ def main():
     parser.add_argument("--jobs", type=int, default=4)
     parser.add_argument("--cores", default="", help="cores to pin runs to, e.g. 2-7")
     parser.add_argument("--memory-slack", type=float, default=256, help="MB over the undamaged run")
+    parser.add_argument("--memory-limit", type=float, default=2048,
+                        help="MB a level of many objects may take")
     parser.add_argument("--only", default="", help="run only cases whose name contains this")
     parser.add_argument("--scratch", default=None, help="folder for the cases' working folders")
     parser.add_argument("--keep", action="store_true", help="keep the cases' working folders")
@@ -738,7 +742,8 @@ def main():
         elif r["stop"] is not None and r["stop"] > 10:
             problems.append("slow to end")
         if r["peak_mb"] > limit:
-            problems.append("memory")
+            if r["peak_mb"] > args.memory_limit or not r["name"].startswith("level:"):
+                problems.append("memory")
         if r["name"] != "undamaged" and not r["error"] and not r["alone"] and not r["silent"]:
             problems.append("no error logged")
         verdict = "FAIL (" + ", ".join(problems) + ")" if problems else "ok"
