@@ -256,14 +256,9 @@ std::uint32_t PlatformInterface::change_display_mode(std::uint16_t width, std::u
 
 void PlatformInterface::get_largest_display_mode(DisplayMode* out) {
     if (out == nullptr) return;
-    window::Mode largest;
-    if (window::largest_mode(&largest)) {
-        out->width = static_cast<std::uint16_t>(std::min(largest.width, 0xFFFF));
-        out->height = static_cast<std::uint16_t>(std::min(largest.height, 0xFFFF));
-    } else {
-        out->width = WINDOW_FALLBACK_WIDTH;
-        out->height = WINDOW_FALLBACK_HEIGHT;
-    }
+    const window::Mode largest = window::window_size_limit();
+    out->width = static_cast<std::uint16_t>(std::min(largest.width, 0xFFFF));
+    out->height = static_cast<std::uint16_t>(std::min(largest.height, 0xFFFF));
 }
 
 void PlatformInterface::message_box(const char* caption, const char* text) {

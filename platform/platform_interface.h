@@ -21,11 +21,6 @@ constexpr std::uint32_t WINDOW_ID_GAME = 2;
 constexpr std::uint32_t WINDOW_MODE_FULLSCREEN = 1;
 constexpr std::uint32_t WINDOW_MODE_WINDOWED = 2;
 
-// The window budget when the display lists no mode at all: the largest
-// screen the game's own resolution table offers.
-constexpr std::uint16_t WINDOW_FALLBACK_WIDTH = 1600;
-constexpr std::uint16_t WINDOW_FALLBACK_HEIGHT = 1200;
-
 using PlatformMessage = std::uint32_t;
 constexpr PlatformMessage PLATFORM_MSG_NONE = 0;
 constexpr PlatformMessage PLATFORM_MSG_MOVE = 100;
@@ -90,7 +85,7 @@ public:
     virtual std::uint32_t change_display_mode(std::uint16_t width, std::uint16_t height,
                                               std::uint16_t bits);
     // The largest window the display can show: its largest mode, or
-    // WINDOW_FALLBACK_WIDTH x WINDOW_FALLBACK_HEIGHT when it lists none.
+    // 1600 x 1200 (window::window_size_limit) when it lists none.
     virtual void get_largest_display_mode(DisplayMode* out);
     virtual void message_box(const char* caption, const char* text);
     // A log line for the person at the screen; the log has already written

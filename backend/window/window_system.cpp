@@ -55,8 +55,8 @@ extern "C" void on_quit_signal(int) { g_quit_signal = 1; }
 // as a size change and is undone here. The cap is the one the setup scripts'
 // window sizes are fitted to: the largest display mode.
 void keep_within_display(SDL_Window* sdl) {
-    Mode largest;
-    if (sdl == nullptr || !largest_mode(&largest)) return;
+    if (sdl == nullptr) return;
+    const Mode largest = window_size_limit();
     SDL_SetWindowMaximumSize(sdl, largest.width, largest.height);
     int width = 0, height = 0;
     SDL_GetWindowSize(sdl, &width, &height);
@@ -240,6 +240,14 @@ bool mode_supported(int width, int height) {
     SDL_DisplayMode desktop{};
     if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) return false;
     return desktop.w == width && desktop.h == height;
+}
+
+Mode window_size_limit() {
+    Mode largest;
+    if (largest_mode(&largest)) return largest;
+    largest.width = FALLBACK_LIMIT_WIDTH;
+    largest.height = FALLBACK_LIMIT_HEIGHT;
+    return largest;
 }
 
 bool largest_mode(Mode* out) {

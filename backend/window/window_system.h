@@ -65,6 +65,12 @@ bool mode_supported(int width, int height);
 // The largest width and the largest height among the display's modes and
 // its desktop; false when the display lists none (nothing to go by).
 bool largest_mode(Mode* out);
+// The window budget when the display lists no mode at all: the largest
+// screen the game's own resolution table offers.
+constexpr int FALLBACK_LIMIT_WIDTH = 1600;
+constexpr int FALLBACK_LIMIT_HEIGHT = 1200;
+// The largest size a window may take: the largest mode, or the fallback.
+Mode window_size_limit();
 
 // Drains the event queue without blocking. Window events come back in
 // order; SDL_QUIT and a caught SIGINT or SIGTERM come back as a close with
