@@ -213,9 +213,10 @@ Scene::Scene() : impl(std::make_unique<Impl>()) {
 }
 
 Scene::~Scene() {
-    // Constraints before the bodies they hold, bodies before their shapes.
-    for (auto& j : impl->joints)
-        if (j->impl->attached) impl->world->removeConstraint(j->impl->constraint.get());
+    // Constraints before the bodies they hold, bodies before their shapes. Newest first: each is
+    // then the world's last and comes off without a search.
+    for (auto j = impl->joints.rbegin(); j != impl->joints.rend(); ++j)
+        if ((*j)->impl->attached) impl->world->removeConstraint((*j)->impl->constraint.get());
     impl->joints.clear();
     impl->tear_down();
 }

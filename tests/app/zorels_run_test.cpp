@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/fixtures/odd_files.h"
+#include "tests/fixtures/temp_folder.h"
 
 extern char** environ;
 
@@ -137,19 +138,8 @@ std::string read_all(const fs::path& path) {
 
 class ZorelsRunTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("zorels_run_" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                  "_" + std::to_string(getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-    fs::path folder;
+    TempFolder temp;
+    const fs::path folder = temp.path();
 };
 
 // Starts the game with its archive and size table, lets it run frames and

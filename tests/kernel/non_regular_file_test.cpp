@@ -16,6 +16,7 @@
 #include "kernel/file_read.h"
 #include "kernel/standard_streams.h"
 #include "tests/fixtures/odd_files.h"
+#include "tests/fixtures/temp_folder.h"
 
 namespace {
 
@@ -23,17 +24,8 @@ namespace fs = std::filesystem;
 
 class NonRegularFileTest : public ::testing::TestWithParam<fixtures::OddFileCase> {
 protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("zorels_odd_" + std::to_string(getpid()) + "_" + GetParam().name);
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-    fs::path folder;
+    TempFolder temp;
+    const fs::path folder = temp.path();
 };
 
 TEST_P(NonRegularFileTest, OnlyARegularFileIsOpenedAndNothingWaits) {
@@ -72,8 +64,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, NonRegularFileTest, ::testing::ValuesIn(fixtures
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FileRead, MissingTooLargeAndShortReads) {
-    const fs::path folder = fs::temp_directory_path() / ("zorels_read_" + std::to_string(getpid()));
-    fs::create_directories(folder);
+    const TempFolder temp;
+    const fs::path& folder = temp.path();
     std::string bytes;
     EXPECT_EQ(read_regular_file((folder / "none").string(), bytes, 10), FileReadResult::MISSING);
     // A name that runs through a file, and a link to nothing, are missing too.
@@ -100,7 +92,6 @@ TEST(FileRead, MissingTooLargeAndShortReads) {
     EXPECT_STREQ(tail, "789");
     // Past the end is a failed read, not a short one passed off as whole.
     EXPECT_FALSE(file.read_at(8, tail, 3));
-    fs::remove_all(folder);
 }
 
 // Runs `body` in a child process and gives back how it ended: its exit

@@ -9,7 +9,7 @@
 #include "fake_version_source.h"
 #include "launcher/game_path.h"
 #include "launcher/launcher_resources.h"
-#include "temp_folder.h"
+#include "tests/fixtures/temp_folder.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "launcher/setting_lists.h"
-#include "temp_folder.h"
+#include "tests/fixtures/temp_folder.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "scene/object_parts.h"
 #include "tests/backend_physics/scene_fixture.h"
 #include "tests/physic/physic_fixture.h"
-#include "tests/physic/sail_desc.h"
+#include "tests/physic/rope_sail_descs.h"
 
 namespace {
 
@@ -71,12 +71,7 @@ protected:
 TEST_F(JointProjectionValues, EachCreatorAsksForItsProjection) {
     const Vector3 axis(0, 1, 0), anchor(0.5f, 0, 0);
     PhysicRopeDesc rope;
-    rope.start_point = Vector3(0, 5, 0);
-    rope.end_point = Vector3(4, 5, 0);
-    rope.segment_count = 4;
-    rope.segment_length = 1.0f;
-    rope.segment_radius = 0.05f;
-    rope.density = 50.0f;
+    physic_testing::fill_rope(rope, Vector3(0, 5, 0), Vector3(4, 5, 0), 4);
     PhysicClothDesc hinged = sail(1, true), balled = sail(2, true), loose = sail(1, false);
 
     struct Case {

@@ -16,10 +16,11 @@
 #include "tests/backend_physics/scene_fixture.h"
 #include "tests/fixtures/null_parts.h"
 #include "tests/physic/physic_fixture.h"
-#include "tests/physic/sail_desc.h"
+#include "tests/physic/rope_sail_descs.h"
 
 namespace {
 
+using physic_testing::fill_rope;
 using physic_testing::fill_sail;
 using physic_testing::STEP;
 using physics::Vec3;
@@ -35,21 +36,6 @@ class RopeClothTest : public physic_testing::PhysicFixture {
 protected:
     void run(physics::Scene* scene, int substeps) {
         for (int i = 0; i < substeps; ++i) scene->simulate(STEP);
-    }
-    // A rope as the rope actor fills it: segment length is the length over the count.
-    static void fill_rope(PhysicRopeDesc& rope, Vector3 from, Vector3 to, std::uint16_t count) {
-        rope.start_point = from;
-        rope.end_point = to;
-        rope.segment_count = count;
-        const float length = std::hypot(to.x - from.x, to.y - from.y, to.z - from.z);
-        rope.segment_length = length / count;
-        rope.segment_radius = 0.05f;
-        rope.density = 50.0f;
-        rope.linear_damping = 0.3f;
-        rope.angular_damping = 0.3f;
-        rope.max_angular_velocity = 20.0f;
-        rope.sleep_linear_velocity = 0.0123f;
-        rope.sleep_angular_velocity = 0.0123f;
     }
 };
 

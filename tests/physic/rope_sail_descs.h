@@ -1,11 +1,29 @@
 #pragma once
-// A small horizontal sail description for the cloth tests.
+// Rope and sail descriptions for the physics tests, filled as the rope and
+// sail actors fill them.
 
+#include <cmath>
 #include <cstdint>
 
 #include "physic/physic_desc.h"
 
 namespace physic_testing {
+
+// A rope as the rope actor fills it: segment length is the length over the count.
+inline void fill_rope(PhysicRopeDesc& rope, Vector3 from, Vector3 to, std::uint16_t count) {
+    rope.start_point = from;
+    rope.end_point = to;
+    rope.segment_count = count;
+    const float length = std::hypot(to.x - from.x, to.y - from.y, to.z - from.z);
+    rope.segment_length = length / count;
+    rope.segment_radius = 0.05f;
+    rope.density = 50.0f;
+    rope.linear_damping = 0.3f;
+    rope.angular_damping = 0.3f;
+    rope.max_angular_velocity = 20.0f;
+    rope.sleep_linear_velocity = 0.0123f;
+    rope.sleep_angular_velocity = 0.0123f;
+}
 
 // A horizontal sail as the sail actor fills it: u along +z, v along +x.
 inline void fill_sail(PhysicClothDesc& cloth, std::uint16_t width, std::uint16_t height) {
